@@ -1,0 +1,77 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace hauler {
+
+namespace {
+
+bool parseSeconds(const std::string& text, double& out) {
+  std::size_t used = 0;
+  try {
+    out = std::stod(text, &used);
+  } catch (...) {
+    return false;
+  }
+  return used == text.size() && std::isfinite(out) && out >= 0 && out <= 1e6;
+}
+
+bool parseSeed(const std::string& text, std::uint32_t& out) {
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && p == end && !text.empty();
+}
+
+}  // namespace
+
+std::string usage() {
+  return "usage: hauler [options]\n"
+         "  --help             show this help and exit\n"
+         "  --headless         run without a window (the default when there is no display)\n"
+         "  --scene NAME       start in this scene of the build instead of the first\n"
+         "  --seconds S        stop after S seconds of game time (headless default: 10)\n"
+         "  --data-dir DIR     keep the save data in DIR instead of the user's data folder\n"
+         "  --content DIR      read the game's scenes and assets from DIR\n"
+         "  --seed N           seed of the game's random numbers (default 1)\n";
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args) {
+  ParseResult r;
+  auto value = [&](std::size_t& i, const std::string& name) -> const std::string* {
+    if (i + 1 >= args.size() || args[i + 1].empty()) {
+      r.error = "option " + name + " needs a value";
+      return nullptr;
+    }
+    return &args[++i];
+  };
+  for (std::size_t i = 0; i < args.size() && r.error.empty(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      r.options.help = true;
+    } else if (a == "--headless") {
+      r.options.headless = true;
+    } else if (a == "--scene") {
+      if (auto v = value(i, a)) r.options.scene = *v;
+    } else if (a == "--seconds") {
+      double s = 0;
+      if (auto v = value(i, a)) {
+        if (parseSeconds(*v, s)) r.options.seconds = s;
+        else r.error = "option --seconds: '" + *v + "' is not a number of seconds from 0 to 1000000";
+      }
+    } else if (a == "--data-dir") {
+      if (auto v = value(i, a)) r.options.dataDir = *v;
+    } else if (a == "--content") {
+      if (auto v = value(i, a)) r.options.contentDir = *v;
+    } else if (a == "--seed") {
+      if (auto v = value(i, a)) {
+        if (!parseSeed(*v, r.options.seed)) r.error = "option --seed: '" + *v + "' is not a whole number from 0 to 4294967295";
+      }
+    } else {
+      r.error = "unknown option '" + a + "' (see --help)";
+    }
+  }
+  return r;
+}
+
+}  // namespace hauler

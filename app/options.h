@@ -1,0 +1,29 @@
+#pragma once
+// The executable's command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hauler {
+
+struct Options {
+  bool help = false;
+  bool headless = false;
+  std::string scene;          // empty: the build's first scene
+  std::optional<double> seconds;
+  std::string dataDir;        // empty: the XDG data folder
+  std::string contentDir;     // empty: the content folder next to the build
+  std::uint32_t seed = 1;
+};
+
+struct ParseResult {
+  Options options;
+  std::string error;  // one line naming the bad option or value; empty when fine
+};
+
+[[nodiscard]] ParseResult parseOptions(const std::vector<std::string>& args);
+[[nodiscard]] std::string usage();
+
+}  // namespace hauler

@@ -1,0 +1,84 @@
+#include "app/run.h"
+
+#include <cmath>
+#include <filesystem>
+#include <iomanip>
+#include <ostream>
+
+#include "app/game_components.h"
+#include "engine/data_dir.h"
+#include "engine/runtime.h"
+#include "engine/sqlite_store.h"
+#include "platform/path_mover.h"
+
+#ifndef HAULER_CONTENT_DIR
+#define HAULER_CONTENT_DIR "content"
+#endif
+
+namespace hauler {
+
+namespace {
+
+std::filesystem::path contentFolder(const Options& o) {
+  return o.contentDir.empty() ? std::filesystem::path(HAULER_CONTENT_DIR) : std::filesystem::path(o.contentDir);
+}
+
+void reportMovers(World& world, std::ostream& out) {
+  std::vector<SceneObject*> stack;
+  for (const auto& r : world.roots()) stack.push_back(r.get());
+  while (!stack.empty()) {
+    SceneObject* o = stack.back();
+    stack.pop_back();
+    for (int i = o->childCount() - 1; i >= 0; --i) stack.push_back(o->child(i));
+    if (!o->activeInScene() || !o->get<PathMover>()) continue;
+    const Vec3 p = o->position();
+    out << "  " << o->name() << " at (" << p.x << ", " << p.y << ", " << p.z << ")\n";
+  }
+}
+
+}  // namespace
+
+int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
+  const std::filesystem::path dataDir = options.dataDir.empty() ? defaultDataDir() : std::filesystem::path(options.dataDir);
+  SqliteStore::Opened opened = SqliteStore::open(dataDir / kSettingsFileName);
+  if (!opened.message.empty()) err << "hauler: " << opened.message << "\n";
+
+  RuntimeOptions ro;
+  ro.seed = options.seed;
+  ro.settings = std::move(opened.store);
+  ro.registerComponents = registerAllComponents;
+  Runtime runtime(std::move(ro));
+  runtime.log().setSink([&out](const LogLine& l) {
+    out << (l.level == LogLine::Level::Plain ? "" : l.level == LogLine::Level::Warning ? "warning: " : "diagnostic: ")
+        << l.text << "\n";
+  });
+  runtime.log().setKeepLines(false);
+
+  std::string error;
+  const auto buildList = contentFolder(options) / "build.json";
+  if (!runtime.scenes().loadBuildList(buildList, error)) {
+    err << "hauler: " << error << "\n";
+    return 1;
+  }
+  const std::string first = options.scene.empty() ? runtime.scenes().nameAt(0) : options.scene;
+  if (!runtime.load(first, &error)) {
+    err << "hauler: " << error << "\n";
+    return 1;
+  }
+  const double seconds = options.seconds.value_or(10.0);
+  out << std::fixed << std::setprecision(2);
+  out << "hauler: scene '" << first << "', running " << seconds << " seconds headless\n";
+  const int frames = static_cast<int>(std::ceil(seconds * 60));
+  for (int f = 1; f <= frames; ++f) {
+    runtime.step();
+    if (f % 60 == 0) {
+      out << "t=" << runtime.world().clock().time() << "s scene '" << runtime.world().activeSceneName() << "'\n";
+      reportMovers(runtime.world(), out);
+    }
+  }
+  if (!runtime.settings().save()) err << "hauler: " << runtime.settings().lastError() << "\n";
+  out << "hauler: done\n";
+  return 0;
+}
+
+}  // namespace hauler

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <iosfwd>
+
+#include "app/options.h"
+
+namespace hauler {
+
+// Runs the game headless as the options say and reports to `out`; returns
+// the process exit status.
+int runHeadless(const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace hauler

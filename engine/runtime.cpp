@@ -1,0 +1,81 @@
+#include "engine/runtime.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/memory_store.h"
+#include "platform/engine_components.h"
+#include "platform/ui.h"
+
+namespace hauler {
+
+Runtime::Runtime(RuntimeOptions options)
+    : settings_(options.settings ? std::move(options.settings) : std::make_unique<MemoryStore>()),
+      physics_(std::move(options.physics)),
+      frameTicks_(kTicksPerSecond / (options.framesPerSecond > 0 ? options.framesPerSecond : 60)) {
+  if (options.registerComponents) {
+    options.registerComponents(registry_);
+  } else {
+    registerEngineComponents(registry_);
+  }
+  if (!physics_) {
+    auto scripted = std::make_unique<ScriptedPhysics>();
+    scripted_ = scripted.get();
+    physics_ = std::move(scripted);
+  }
+  WorldServices services;
+  services.settings = settings_.get();
+  services.physics = physics_.get();
+  services.app = &app_;
+  services.scenes = &scenes_;
+  services.audio = &audio_;
+  world_ = std::make_unique<World>(registry_, services);
+  world_->random().seed(options.seed);
+  world_->clock().setFixedStep(frameTicks_);
+}
+
+Runtime::~Runtime() { world_.reset(); }
+
+bool Runtime::load(std::string_view name, std::string* error) {
+  std::string message;
+  const bool ok = world_->loadSceneNow(name, message);
+  if (!ok) {
+    if (error) *error = message;
+    world_->log().diagnostic("SceneLoader: " + message);
+  }
+  return ok;
+}
+
+void Runtime::step(int frames) {
+  for (int i = 0; i < frames; ++i) {
+    for (auto& hook : hooks_) hook(*this);
+    world_->frame(frameTicks_);
+  }
+}
+
+void Runtime::runSeconds(double seconds) {
+  const Ticks total = secondsToTicks(seconds);
+  step(static_cast<int>((total + frameTicks_ - 1) / frameTicks_));
+}
+
+bool Runtime::press(std::string_view objectName) {
+  SceneObject* o = world_->findNamed(objectName);
+  if (!o) return false;
+  auto* button = o->get<ButtonWidget>();
+  return button && button->click();
+}
+
+ScriptedPhysics& Runtime::requireScripted() {
+  if (!scripted_) {
+    std::fputs("hauler: fatal: injected contacts need the scripted physics backend\n", stderr);
+    std::abort();
+  }
+  return *scripted_;
+}
+
+void Runtime::beginTrigger(SceneObject& a, SceneObject& b) { requireScripted().beginTrigger(a, b); }
+void Runtime::endTrigger(SceneObject& a, SceneObject& b) { requireScripted().endTrigger(a, b); }
+void Runtime::beginCollision(SceneObject& a, SceneObject& b) { requireScripted().beginCollision(a, b); }
+void Runtime::endCollision(SceneObject& a, SceneObject& b) { requireScripted().endCollision(a, b); }
+
+}  // namespace hauler

@@ -1,0 +1,74 @@
+#include "engine/scene_list.h"
+
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/scene_file.h"
+
+namespace hauler {
+
+void SceneList::addFile(std::string name, std::filesystem::path file) {
+  entries_.push_back({std::move(name), std::move(file), {}, {}});
+}
+
+void SceneList::addBuilder(std::string name, Builder builder) {
+  entries_.push_back({std::move(name), {}, std::move(builder), {}});
+}
+
+void SceneList::addText(std::string name, std::string text) {
+  entries_.push_back({std::move(name), {}, {}, std::move(text)});
+}
+
+bool SceneList::loadBuildList(const std::filesystem::path& file, std::string& error) {
+  std::ifstream in(file);
+  if (!in) {
+    error = file.string() + ": cannot be read";
+    return false;
+  }
+  try {
+    const auto doc = nlohmann::json::parse(in);
+    const auto& scenes = doc.at("scenes");
+    if (!scenes.is_array()) throw std::runtime_error("'scenes' must be an array");
+    std::vector<Entry> parsed;
+    for (const auto& s : scenes) {
+      const auto name = s.at("name").get<std::string>();
+      const auto path = s.at("file").get<std::string>();
+      if (!isContentRelativePath(path)) throw std::runtime_error("scene file '" + path + "' must stay inside the content folder");
+      parsed.push_back({name, file.parent_path() / path, {}, {}});
+    }
+    entries_ = std::move(parsed);
+    return true;
+  } catch (const std::exception& e) {
+    error = file.string() + ": " + e.what();
+    return false;
+  }
+}
+
+std::string SceneList::nameAt(int index) const {
+  if (index < 0 || index >= count()) return {};
+  return entries_[static_cast<std::size_t>(index)].name;
+}
+
+int SceneList::indexOf(std::string_view name) const {
+  for (std::size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+bool SceneList::build(std::string_view name, World& world, std::string& error) {
+  const int i = indexOf(name);
+  if (i < 0) {
+    error = "no scene named '" + std::string(name) + "'";
+    return false;
+  }
+  const Entry& e = entries_[static_cast<std::size_t>(i)];
+  if (e.builder) {
+    e.builder(world);
+    return true;
+  }
+  if (e.file.empty()) return buildSceneFromText(e.text, e.name, world, error);
+  return buildSceneFromFile(e.file, world, error);
+}
+
+}  // namespace hauler

@@ -1,0 +1,41 @@
+#pragma once
+// The build's scene list: build index to scene name, each scene backed by a
+// scene file or, in tests and tools, by a function that builds it in code.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace hauler {
+
+class SceneList : public SceneCatalog {
+ public:
+  using Builder = std::function<void(World&)>;
+
+  void addFile(std::string name, std::filesystem::path file);
+  void addBuilder(std::string name, Builder builder);
+  // A scene file's text held in memory (tests, tools).
+  void addText(std::string name, std::string text);
+  // Reads a build list file: {"scenes": [{"name": "...", "file": "..."}]},
+  // files relative to the list's folder.
+  bool loadBuildList(const std::filesystem::path& file, std::string& error);
+
+  [[nodiscard]] int count() const override { return static_cast<int>(entries_.size()); }
+  [[nodiscard]] std::string nameAt(int index) const override;
+  [[nodiscard]] int indexOf(std::string_view name) const override;
+  bool build(std::string_view name, World& world, std::string& error) override;
+
+ private:
+  struct Entry {
+    std::string name;
+    std::filesystem::path file;
+    Builder builder;
+    std::string text;
+  };
+  std::vector<Entry> entries_;
+};
+
+}  // namespace hauler

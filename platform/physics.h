@@ -1,0 +1,99 @@
+#pragma once
+// Physics as the game sees it: bodies, collision volumes, contacts and ray
+// casts. A backend (scripted for tests, Bullet for real driving) sits behind
+// PhysicsBackend; the World delivers its contacts after each fixed step.
+
+#include <utility>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace hauler {
+
+class SceneObject;
+class World;
+
+// A rigid body on an object; colliders on the object and its children make
+// up its shape. Without a body, colliders are static.
+class PhysicsBody : public Component {
+ public:
+  static void describe(TypeBuilder<PhysicsBody>& t);
+
+  [[nodiscard]] bool kinematic() const { return kinematic_; }
+  // Takes effect at once: a body made kinematic stops dead.
+  void setKinematic(bool kinematic);
+  void addImpulse(Vec3 impulse) { pendingImpulse_ += impulse; }
+
+  float mass = 1.0f;
+  bool useGravity = true;
+  Vec3 velocity;  // written back by the backend after each step
+
+  // For backends: impulses since the last step, cleared when taken.
+  Vec3 takeImpulse() { return std::exchange(pendingImpulse_, Vec3{}); }
+  [[nodiscard]] Vec3 pendingImpulse() const { return pendingImpulse_; }
+
+ private:
+  bool kinematic_ = false;
+  Vec3 pendingImpulse_;
+};
+
+class Collider : public Component {
+ public:
+  bool isTrigger = false;
+  Vec3 center;  // in the object's own frame
+
+  // The object whose body this collider belongs to, or nullptr when static.
+  [[nodiscard]] SceneObject* bodyObject() const;
+};
+
+class BoxCollider : public Collider {
+ public:
+  static void describe(TypeBuilder<BoxCollider>& t);
+  Vec3 size{1, 1, 1};
+};
+
+class SphereCollider : public Collider {
+ public:
+  static void describe(TypeBuilder<SphereCollider>& t);
+  float radius = 0.5f;
+};
+
+class CapsuleCollider : public Collider {
+ public:
+  static void describe(TypeBuilder<CapsuleCollider>& t);
+  float radius = 0.5f;
+  float height = 2.0f;  // end to end, including both caps
+  int direction = 1;    // axis of the capsule: 0 X, 1 Y, 2 Z
+};
+
+enum class ContactKind { TriggerBegin, TriggerStay, TriggerEnd, CollisionBegin, CollisionEnd };
+
+// Between the objects of two colliders.
+struct ContactEvent {
+  ContactKind kind;
+  SceneObject* a;
+  SceneObject* b;
+};
+
+struct RayHit {
+  SceneObject* object = nullptr;  // the collider's object
+  Vec3 point;
+  Vec3 normal;
+  float distance = 0;
+};
+
+class PhysicsBackend {
+ public:
+  virtual ~PhysicsBackend() = default;
+  // Advances the simulation by one fixed step and appends the contacts it
+  // found; the World sorts and delivers them after the step.
+  virtual void step(World& world, float dt, std::vector<ContactEvent>& events) = 0;
+  // The nearest enabled collider along the ray within maxDistance.
+  virtual bool raycast(const World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
+                       bool hitTriggers) = 0;
+  // The object is about to be freed: drop every reference to it.
+  virtual void forget(SceneObject& object) = 0;
+};
+
+}  // namespace hauler

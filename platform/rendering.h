@@ -1,0 +1,40 @@
+#pragma once
+// What the front-end draws: mesh primitives with materials, cameras and a
+// light. Headless runs keep the data only.
+
+#include "platform/assets.h"
+#include "platform/component.h"
+
+namespace hauler {
+
+enum class MeshShape { Box, Cylinder, Sphere, Capsule, Plane };
+
+class MeshRenderer : public Component {
+ public:
+  static void describe(TypeBuilder<MeshRenderer>& t);
+
+  // Colours this renderer's own copy of its material; other objects that
+  // use the same material keep their colour.
+  void setColor(Color c) { material.color = c; }
+  void setMaterial(const Material& m) { material = m; }
+
+  MeshShape shape = MeshShape::Box;
+  Material material;
+};
+
+class Camera : public Component {
+ public:
+  static void describe(TypeBuilder<Camera>& t);
+  float fieldOfView = 60;  // vertical, degrees
+  float nearPlane = 0.3f, farPlane = 1000;
+  int depth = 0;  // among live cameras the highest depth is drawn
+};
+
+class DirectionalLight : public Component {
+ public:
+  static void describe(TypeBuilder<DirectionalLight>& t);
+  Color color{1, 1, 1, 1};
+  float intensity = 1;
+};
+
+}  // namespace hauler

@@ -1,0 +1,125 @@
+#pragma once
+// A node of the running scene: name, tag, active flag, transform, ordered
+// children and ordered components. The World owns every object; code keeps
+// Ref<SceneObject> handles, never owning pointers.
+
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/ref.h"
+
+namespace hauler {
+
+class World;
+
+class SceneObject {
+ public:
+  SceneObject(const SceneObject&) = delete;
+  SceneObject& operator=(const SceneObject&) = delete;
+  ~SceneObject();
+
+  [[nodiscard]] World& world() const { return *world_; }
+  [[nodiscard]] const Lifetime& lifetime() const { return lifetime_; }
+  [[nodiscard]] bool destroyed() const { return lifetime_.ended(); }
+  [[nodiscard]] bool destroyPending() const { return destroyPending_; }
+
+  [[nodiscard]] const std::string& name() const { return name_; }
+  void setName(std::string name);
+  [[nodiscard]] const std::string& tag() const { return tag_; }
+  void setTag(std::string tag);
+  [[nodiscard]] bool compareTag(std::string_view tag) const { return tag_ == tag; }
+
+  // Its own flag, and whether it and all its ancestors are active.
+  [[nodiscard]] bool activeSelf() const { return activeSelf_; }
+  [[nodiscard]] bool activeInScene() const { return live_; }
+  void setActive(bool active);
+
+  // ---- Transform ----
+  [[nodiscard]] Vec3 localPosition() const { return localPosition_; }
+  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  [[nodiscard]] Vec3 localEuler() const { return localEuler_; }
+  void setLocalEuler(Vec3 degrees) { localEuler_ = degrees; }
+  [[nodiscard]] Vec3 localScale() const { return localScale_; }
+  void setLocalScale(Vec3 s) { localScale_ = s; }
+
+  [[nodiscard]] Vec3 position() const;
+  void setPosition(Vec3 world);
+  [[nodiscard]] Mat3 rotation() const;
+  void setRotation(const Mat3& world);
+  // World Euler angles in degrees, each in [0, 360).
+  [[nodiscard]] Vec3 euler() const { return rotation().toEuler(); }
+  void setEuler(Vec3 degrees) { setRotation(Mat3::fromEuler(degrees)); }
+  [[nodiscard]] Vec3 forward() const { return rotation().column(2); }
+  [[nodiscard]] Vec3 right() const { return rotation().column(0); }
+  [[nodiscard]] Vec3 up() const { return rotation().column(1); }
+  // Turns the object so that its forward axis points at the target, with
+  // world up as up. A target at the object's own position changes nothing.
+  void lookAt(Vec3 target);
+  [[nodiscard]] Vec3 transformPoint(Vec3 local) const;
+  // The accumulated scale of the object and its ancestors.
+  [[nodiscard]] Vec3 lossyScale() const;
+
+  // ---- Hierarchy ----
+  [[nodiscard]] SceneObject* parent() const { return parent_; }
+  [[nodiscard]] int childCount() const { return static_cast<int>(children_.size()); }
+  // nullptr when the index is outside 0..childCount()-1.
+  [[nodiscard]] SceneObject* child(int index) const;
+  [[nodiscard]] SceneObject* findChild(std::string_view name) const;
+  [[nodiscard]] SceneObject& root();
+  [[nodiscard]] bool isDescendantOf(const SceneObject& ancestor) const;
+  // Moves the object under a new parent (nullptr: to the scene's roots),
+  // keeping its world position and rotation unless told otherwise.
+  void setParent(SceneObject* parent, bool keepWorld = true);
+
+  // ---- Components ----
+  [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  template <class T>
+  [[nodiscard]] T* get() const {
+    for (const auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) return t;
+    return nullptr;
+  }
+  template <class T>
+  [[nodiscard]] T* getInChildren() const;
+  // Adds a component; on a live object its creation and enable calls run at
+  // once. The initialiser runs before them, to set fields as a scene would.
+  template <class T>
+  T& add();
+  template <class T, class Init>
+  T& add(Init&& init);
+  Component& addComponent(const ComponentType& type);
+
+  // Survive loads of another scene (applies to the root of this object).
+  void keepAcrossLoads();
+  [[nodiscard]] bool keptAcrossLoads() const { return keep_; }
+
+ private:
+  friend class World;
+  SceneObject(World& world, std::string name);
+
+  Component& attach(std::unique_ptr<Component> c, const ComponentType& type, const std::function<void(Component&)>& init);
+
+  World* world_;
+  Lifetime lifetime_;
+  std::string name_;
+  std::string tag_;
+  bool activeSelf_ = true;
+  bool live_ = false;
+  bool keep_ = false;
+  bool destroyPending_ = false;
+  bool indexed_ = false;
+  bool building_ = false;  // created inside World::build, lifecycle held back
+  std::uint64_t order_ = 0;  // creation order, for "first" in finds
+  Vec3 localPosition_;
+  Vec3 localEuler_;
+  Vec3 localScale_{1, 1, 1};
+  SceneObject* parent_ = nullptr;
+  std::vector<std::unique_ptr<SceneObject>> children_;
+  std::vector<std::unique_ptr<Component>> components_;
+};
+
+}  // namespace hauler

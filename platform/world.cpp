@@ -1,0 +1,682 @@
+#include "platform/world.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace hauler {
+
+namespace {
+
+[[noreturn]] void missingService(const char* what) {
+  std::fprintf(stderr, "hauler: fatal: the runtime provides no %s service\n", what);
+  std::abort();
+}
+
+template <class T>
+void eraseValue(std::vector<T*>& v, const T* value) {
+  auto it = std::find(v.begin(), v.end(), value);
+  if (it != v.end()) v.erase(it);
+}
+
+}  // namespace
+
+World::World(const ComponentRegistry& registry, WorldServices services)
+    : registry_(registry), services_(services) {}
+
+World::~World() {
+  // Free in the same careful order as a scene load, so that destructors of
+  // components never see a half-destroyed scene.
+  for (auto& s : sequences_)
+    if (s.handle) s.handle.destroy();
+  sequences_.clear();
+  while (!roots_.empty()) {
+    std::unique_ptr<SceneObject> o = std::move(roots_.back());
+    roots_.pop_back();
+    teardown(*o);
+  }
+}
+
+StoredSettings& World::settings() const {
+  if (!services_.settings) missingService("settings store");
+  return *services_.settings;
+}
+Application& World::app() const {
+  if (!services_.app) missingService("application");
+  return *services_.app;
+}
+AudioSystem& World::audio() const {
+  if (!services_.audio) missingService("audio");
+  return *services_.audio;
+}
+PrimaryAdNetwork& World::primaryAds() const {
+  if (!services_.primaryAds) missingService("primary ad network");
+  return *services_.primaryAds;
+}
+SecondaryAdNetwork& World::secondaryAds() const {
+  if (!services_.secondaryAds) missingService("secondary ad network");
+  return *services_.secondaryAds;
+}
+
+// ---------------------------------------------------------------- objects
+
+SceneObject& World::create(std::string name, SceneObject* parent) {
+  std::unique_ptr<SceneObject> o(new SceneObject(*this, std::move(name)));
+  SceneObject& ref = *o;
+  adopt(std::move(o), parent);
+  return ref;
+}
+
+void World::adopt(std::unique_ptr<SceneObject> object, SceneObject* parent) {
+  SceneObject& o = *object;
+  o.parent_ = parent;
+  o.order_ = nextOrder_++;
+  (parent ? parent->children_ : roots_).push_back(std::move(object));
+  ++objectCount_;
+  indexObject(o);
+  if (buildDepth_ > 0) {
+    o.building_ = true;
+    built_.push_back(&o);
+  } else {
+    refreshLive(o);
+  }
+}
+
+void World::indexObject(SceneObject& o) {
+  o.indexed_ = true;
+  byName_[o.name_].push_back(&o);
+  if (!o.tag_.empty()) byTag_[o.tag_].push_back(&o);
+}
+
+namespace {
+
+// Keeps each index list in creation order, so "first" means first created.
+void insertOrdered(std::vector<SceneObject*>& list, SceneObject* o, std::uint64_t (*orderOf)(SceneObject*)) {
+  auto it = std::upper_bound(list.begin(), list.end(), o,
+                             [orderOf](SceneObject* a, SceneObject* b) { return orderOf(a) < orderOf(b); });
+  list.insert(it, o);
+}
+
+}  // namespace
+
+void World::reindexName(SceneObject& o, const std::string& oldName) {
+  eraseValue(byName_[oldName], &o);
+  insertOrdered(byName_[o.name_], &o, [](SceneObject* x) { return x->order_; });
+}
+
+void World::reindexTag(SceneObject& o, const std::string& oldTag) {
+  if (!oldTag.empty()) eraseValue(byTag_[oldTag], &o);
+  if (!o.tag_.empty()) insertOrdered(byTag_[o.tag_], &o, [](SceneObject* x) { return x->order_; });
+}
+
+void World::unindexObject(SceneObject& o) {
+  if (!o.indexed_) return;
+  o.indexed_ = false;
+  eraseValue(byName_[o.name_], &o);
+  if (!o.tag_.empty()) eraseValue(byTag_[o.tag_], &o);
+  for (const auto& c : o.components_) eraseValue(byType_[std::type_index(typeid(*c))], c.get());
+}
+
+void World::registerComponent(Component& c) {
+  byType_[std::type_index(typeid(c))].push_back(&c);
+  if (buildDepth_ > 0) {
+    if (!c.object().building_) builtComponents_.push_back(&c);
+    return;
+  }
+  SceneObject& o = c.object();
+  if (!o.live_) return;
+  c.created_ = true;
+  c.onCreated();
+  if (o.live_ && c.enabled_ && !c.live_ && !c.destroyed()) makeLive(c);
+}
+
+SceneObject* World::findWithTag(std::string_view tag) const {
+  auto it = byTag_.find(std::string(tag));
+  if (it == byTag_.end()) return nullptr;
+  for (SceneObject* o : it->second)
+    if (o->live_) return o;
+  return nullptr;
+}
+
+SceneObject* World::findNamed(std::string_view name) const {
+  auto it = byName_.find(std::string(name));
+  if (it == byName_.end()) return nullptr;
+  for (SceneObject* o : it->second)
+    if (o->live_) return o;
+  return nullptr;
+}
+
+std::vector<SceneObject*> World::allWithTag(std::string_view tag) const {
+  auto it = byTag_.find(std::string(tag));
+  return it == byTag_.end() ? std::vector<SceneObject*>{} : it->second;
+}
+
+Component* World::findFirstOfType(std::type_index type) const {
+  auto it = byType_.find(type);
+  if (it == byType_.end()) return nullptr;
+  for (Component* c : it->second)
+    if (c->live_) return c;
+  return nullptr;
+}
+
+namespace {
+
+class SpawnRemap : public CopyRemap {
+ public:
+  std::unordered_map<const SceneObject*, SceneObject*> objects;
+  std::unordered_map<const Component*, Component*> components;
+
+  SceneObject* map(SceneObject* o) const override {
+    auto it = objects.find(o);
+    return it == objects.end() ? o : it->second;
+  }
+  Component* map(Component* c) const override {
+    auto it = components.find(c);
+    return it == components.end() ? c : it->second;
+  }
+};
+
+}  // namespace
+
+SceneObject& World::spawn(const SceneObject& original, Vec3 position, Vec3 euler, SceneObject* parent) {
+  SpawnRemap remap;
+  SceneObject* top = nullptr;
+  std::function<SceneObject&(const SceneObject&, SceneObject*)> copyTree = [&](const SceneObject& from,
+                                                                               SceneObject* under) -> SceneObject& {
+    SceneObject& to = create(from.name_, under);
+    to.setTag(from.tag_);
+    to.activeSelf_ = from.activeSelf_;
+    to.localPosition_ = from.localPosition_;
+    to.localEuler_ = from.localEuler_;
+    to.localScale_ = from.localScale_;
+    remap.objects[&from] = &to;
+    for (const auto& c : from.components_) {
+      if (c->destroyed()) continue;
+      Component& copy = to.addComponent(*c->type_);
+      copy.enabled_ = c->enabled_;
+      remap.components[c.get()] = &copy;
+    }
+    for (const auto& ch : from.children_) copyTree(*ch, &to);
+    return to;
+  };
+  build([&] {
+    top = &copyTree(original, parent);
+    for (const auto& [from, to] : remap.components)
+      for (const auto& f : from->type_->fields()) f.copy(*from, *to, remap);
+    top->setPosition(position);
+    top->setEuler(euler);
+  });
+  return *top;
+}
+
+void World::destroy(SceneObject& object) {
+  if (object.destroyPending_ || object.destroyed()) return;
+  object.destroyPending_ = true;
+  destroyQueue_.emplace_back(&object);
+}
+
+void World::destroy(SceneObject& object, float delaySeconds) {
+  if (delaySeconds <= 0) {
+    destroy(object);
+    return;
+  }
+  timedDestroys_.push_back({Ref<SceneObject>(&object), clock_.scaledNow() + secondsToTicks(delaySeconds)});
+}
+
+void World::build(const std::function<void()>& fn) {
+  const std::size_t firstNew = built_.size();
+  ++buildDepth_;
+  fn();
+  --buildDepth_;
+  if (buildDepth_ > 0) return;  // the outermost build runs the lifecycle
+  endBuild(firstNew);
+}
+
+void World::endBuild(std::size_t firstNew) {
+  std::vector<SceneObject*> objects(built_.begin() + static_cast<std::ptrdiff_t>(firstNew), built_.end());
+  built_.resize(firstNew);
+  std::vector<Component*> extra = std::move(builtComponents_);
+  builtComponents_.clear();
+  // Objects whose parent was built in the same batch are reached through it.
+  std::vector<SceneObject*> tops;
+  for (SceneObject* o : objects)
+    if (!o->parent_ || !o->parent_->building_) tops.push_back(o);
+  for (SceneObject* o : objects) o->building_ = false;
+  for (SceneObject* o : tops)
+    if (!o->destroyed()) refreshLive(*o);
+  for (Component* c : extra) {
+    if (c->destroyed() || c->created_ || !c->object().live_) continue;
+    c->created_ = true;
+    c->onCreated();
+    if (c->object().live_ && c->enabled_ && !c->live_) makeLive(*c);
+  }
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void World::refreshLive(SceneObject& o) {
+  if (buildDepth_ > 0) return;
+  const bool parentLive = o.parent_ ? o.parent_->live_ : true;
+  setLive(o, parentLive && o.activeSelf_ && !o.destroyed());
+}
+
+void World::setLive(SceneObject& o, bool live) {
+  if (o.live_ == live) return;
+  o.live_ = live;
+  if (!live) stopSequences(&o, nullptr);
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    if (o.live_ != live) return;  // a call changed it again; that call finished the walk
+    Component& c = *o.components_[i];
+    if (c.destroyed()) continue;
+    if (live) {
+      if (!c.created_) {
+        c.created_ = true;
+        c.onCreated();
+      }
+      if (o.live_ && c.enabled_ && !c.live_) makeLive(c);
+    } else if (c.live_) {
+      makeNotLive(c);
+    }
+  }
+  for (std::size_t i = 0; i < o.children_.size(); ++i) {
+    if (o.live_ != live) return;
+    SceneObject& ch = *o.children_[i];
+    setLive(ch, live && ch.activeSelf_ && !ch.destroyed());
+  }
+}
+
+void World::makeLive(Component& c) {
+  c.live_ = true;
+  c.onEnabled();
+  if (!c.live_) return;
+  if (!c.started_) {
+    if (!c.startQueued_) {
+      c.startQueued_ = true;
+      pendingStart_.push_back(&c);
+    }
+  } else {
+    addToLists(c);
+  }
+}
+
+void World::makeNotLive(Component& c) {
+  c.live_ = false;
+  removeFromLists(c);
+  c.onDisabled();
+}
+
+void World::addToLists(Component& c) {
+  if (c.type_->everyFrame && c.frameSlot_ < 0) {
+    c.frameSlot_ = static_cast<int>(frameList_.size());
+    frameList_.push_back(&c);
+  }
+  if (c.type_->fixedStep && c.fixedSlot_ < 0) {
+    c.fixedSlot_ = static_cast<int>(fixedList_.size());
+    fixedList_.push_back(&c);
+  }
+}
+
+void World::removeFromLists(Component& c) {
+  if (c.frameSlot_ >= 0) {
+    frameList_[static_cast<std::size_t>(c.frameSlot_)] = nullptr;
+    c.frameSlot_ = -1;
+    listsDirty_ = true;
+  }
+  if (c.fixedSlot_ >= 0) {
+    fixedList_[static_cast<std::size_t>(c.fixedSlot_)] = nullptr;
+    c.fixedSlot_ = -1;
+    listsDirty_ = true;
+  }
+}
+
+void World::compactLists() {
+  if (!listsDirty_) return;
+  listsDirty_ = false;
+  auto compact = [](std::vector<Component*>& list, int Component::*slot) {
+    std::size_t n = 0;
+    for (Component* c : list)
+      if (c) {
+        c->*slot = static_cast<int>(n);
+        list[n++] = c;
+      }
+    list.resize(n);
+  };
+  compact(frameList_, &Component::frameSlot_);
+  compact(fixedList_, &Component::fixedSlot_);
+}
+
+void World::componentEnabledChanged(Component& c) {
+  if (!c.object_->live_ || c.destroyed()) return;
+  if (!c.created_) return;  // creation happens with the object's activation
+  if (c.enabled_ && !c.live_) makeLive(c);
+  if (!c.enabled_ && c.live_) makeNotLive(c);
+}
+
+void Component::setEnabled(bool enabled) {
+  if (enabled_ == enabled) return;
+  enabled_ = enabled;
+  world().componentEnabledChanged(*this);
+}
+
+// ---------------------------------------------------------------- scheduling
+
+void World::startSequence(Component& owner, TimedSequence sequence) {
+  TimedSequence::Handle h = sequence.release();
+  if (!h) return;
+  if (!owner.object_->live_ || owner.destroyed()) {
+    diagnostic(owner, "", "a timed sequence cannot start while the object is inactive");
+    h.destroy();
+    return;
+  }
+  h.promise().clock = &clock_;
+  sequences_.push_back(Sequence{h, &owner, owner.object_});
+  resume(sequences_.back());
+}
+
+// Resumes one sequence; `s` may move as the vector grows, so it is found
+// again by its handle afterwards.
+void World::resume(Sequence& s) {
+  const TimedSequence::Handle h = s.handle;
+  s.running = true;
+  h.resume();
+  auto it = std::find_if(sequences_.begin(), sequences_.end(), [h](const Sequence& x) { return x.handle == h; });
+  it->running = false;
+  if (h.done() || it->cancelled) {
+    h.destroy();
+    it->handle = {};
+  }
+}
+
+void World::stopSequences(const SceneObject* object, const Component* owner) {
+  for (auto& s : sequences_) {
+    if (!s.handle) continue;
+    if ((object && s.object != object) || (owner && s.owner != owner)) continue;
+    if (s.running) {
+      s.cancelled = true;  // ends when it next suspends
+    } else {
+      s.handle.destroy();
+      s.handle = {};
+    }
+  }
+}
+
+int World::runningSequences() const {
+  return static_cast<int>(std::count_if(sequences_.begin(), sequences_.end(),
+                                        [](const Sequence& s) { return s.handle && !s.cancelled; }));
+}
+
+void World::callLater(Component& target, std::string_view method, float delaySeconds) {
+  if (!target.type_->method(method)) {
+    diagnostic(target, "", "has no callable method named '" + std::string(method) + "'");
+    return;
+  }
+  const Ticks delay = delaySeconds > 0 ? secondsToTicks(delaySeconds) : 0;
+  calls_.push_back(Call{Ref<Component>(&target), std::string(method), clock_.scaledNow() + delay, nextCallOrder_++});
+}
+
+void World::cancelCalls(Component& target, std::string_view method) {
+  std::erase_if(calls_, [&](const Call& c) { return c.target.get() == &target && c.method == method; });
+}
+
+bool World::invoke(Component& target, std::string_view method, const MethodArg& arg) {
+  const MethodInfo* m = target.type_->method(method);
+  if (!m) {
+    diagnostic(target, "", "has no callable method named '" + std::string(method) + "'");
+    return false;
+  }
+  if (m->arg != arg.kind) {
+    diagnostic(target, "", "method '" + std::string(method) + "' takes a different kind of argument");
+    return false;
+  }
+  m->invoke(target, arg);
+  return true;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::loadScene(int buildIndex) {
+  if (!services_.scenes || buildIndex < 0 || buildIndex >= services_.scenes->count()) {
+    log_.diagnostic("SceneLoader: no scene with build index " + std::to_string(buildIndex));
+    return;
+  }
+  pendingLoad_ = services_.scenes->nameAt(buildIndex);
+  loadRequested_ = true;
+}
+
+void World::loadScene(std::string_view name) {
+  if (!services_.scenes || services_.scenes->indexOf(name) < 0) {
+    log_.diagnostic("SceneLoader: no scene named '" + std::string(name) + "' in the build");
+    return;
+  }
+  pendingLoad_ = std::string(name);
+  loadRequested_ = true;
+}
+
+bool World::loadSceneNow(std::string_view name, std::string& error) {
+  if (!services_.scenes || services_.scenes->indexOf(name) < 0) {
+    error = "no scene named '" + std::string(name) + "' in the build";
+    return false;
+  }
+  return performLoad(std::string(name), error);
+}
+
+int World::activeSceneIndex() const {
+  return services_.scenes ? services_.scenes->indexOf(activeScene_) : -1;
+}
+
+bool World::performLoad(const std::string& name, std::string& error) {
+  // Build the new scene first, held back from the lifecycle, so that a bad
+  // scene leaves the current one running.
+  const std::size_t firstNew = built_.size();
+  const std::size_t oldRoots = roots_.size();
+  ++buildDepth_;
+  const bool ok = services_.scenes->build(name, *this, error);
+  --buildDepth_;
+  if (!ok) {
+    for (std::size_t i = firstNew; i < built_.size(); ++i) built_[i]->building_ = false;
+    built_.resize(firstNew);
+    builtComponents_.clear();
+    while (roots_.size() > oldRoots) {
+      std::unique_ptr<SceneObject> o = std::move(roots_.back());
+      roots_.pop_back();
+      teardown(*o);
+    }
+    return false;
+  }
+  std::vector<SceneObject*> old;
+  for (std::size_t i = 0; i < oldRoots; ++i)
+    if (!roots_[i]->keep_) old.push_back(roots_[i].get());
+  for (SceneObject* o : old) destroyNow(*o);
+  activeScene_ = name;
+  endBuild(firstNew);
+  return true;
+}
+
+// ---------------------------------------------------------------- destroy
+
+void World::destroyNow(SceneObject& o) {
+  if (o.destroyed()) return;
+  o.destroyPending_ = true;
+  o.activeSelf_ = false;
+  setLive(o, false);
+  auto& from = o.parent_ ? o.parent_->children_ : roots_;
+  auto it = std::find_if(from.begin(), from.end(), [&o](const auto& p) { return p.get() == &o; });
+  if (it == from.end()) return;
+  std::unique_ptr<SceneObject> owned = std::move(*it);
+  from.erase(it);
+  teardown(*owned);
+}
+
+// Ends an object that is already detached from the scene: its children
+// first, then its own components; then it is freed.
+void World::teardown(SceneObject& o) {
+  for (auto& ch : o.children_) teardown(*ch);
+  for (auto& c : o.components_) {
+    if (c->destroyed()) continue;
+    if (c->created_) c->onDestroyed();
+    stopSequences(nullptr, c.get());
+    removeFromLists(*c);
+    if (c->startQueued_) std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
+    c->lifetime_.end();
+  }
+  if (services_.physics) services_.physics->forget(o);
+  unindexObject(o);
+  o.lifetime_.end();
+  --objectCount_;
+  o.children_.clear();
+}
+
+// ---------------------------------------------------------------- the frame
+
+void World::frame(Ticks realDelta) {
+  clock_.beginFrame(realDelta);
+  runFirstFrames();
+  runFixedSteps();
+  runFrameCalls();
+  runDelayedCalls();
+  runSequences();
+  runDestroys();
+  runSceneLoad();
+  compactLists();
+  input_.beginFrame();
+}
+
+void World::runFirstFrames() {
+  // Components made live by a first-frame call get theirs in the same pass.
+  for (std::size_t i = 0; i < pendingStart_.size(); ++i) {
+    Component* c = pendingStart_[i];
+    if (!c) continue;
+    c->startQueued_ = false;
+    if (c->destroyed() || !c->live_ || c->started_) continue;
+    c->started_ = true;
+    c->onFirstFrame();
+    if (c->live_) addToLists(*c);
+  }
+  pendingStart_.clear();
+}
+
+void World::runFixedSteps() {
+  fixedAccumulator_ += clock_.scaledDeltaTicks();
+  const Ticks step = clock_.fixedStepTicks();
+  int steps = 0;
+  while (fixedAccumulator_ >= step && steps < maxFixedStepsPerFrame_) {
+    fixedAccumulator_ -= step;
+    ++steps;
+    const std::size_t n = fixedList_.size();
+    for (std::size_t i = 0; i < n; ++i)
+      if (Component* c = fixedList_[i]) c->onFixedStep();
+    if (services_.physics) {
+      contacts_.clear();
+      services_.physics->step(*this, clock_.fixedDeltaTime(), contacts_);
+      deliverContacts(contacts_);
+    }
+  }
+  if (steps == maxFixedStepsPerFrame_) fixedAccumulator_ = 0;  // a long stall drops time, not frames
+}
+
+void World::deliverContacts(std::vector<ContactEvent>& events) {
+  std::stable_sort(events.begin(), events.end(),
+                   [](const ContactEvent& x, const ContactEvent& y) { return x.kind < y.kind; });
+  for (const ContactEvent& e : events) {
+    if (!e.a || !e.b || e.a->destroyed() || e.b->destroyed()) continue;
+    deliverTo(*e.a, *e.b, e.kind);
+    deliverTo(*e.b, *e.a, e.kind);
+  }
+}
+
+void World::deliverTo(SceneObject& self, SceneObject& other, ContactKind kind) {
+  auto call = [&](SceneObject& o) {
+    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+      Component& c = *o.components_[i];
+      if (!c.live_ || !c.type_->contacts) continue;
+      switch (kind) {
+        case ContactKind::TriggerBegin: c.onTriggerBegin(other); break;
+        case ContactKind::TriggerStay: c.onTriggerStay(other); break;
+        case ContactKind::TriggerEnd: c.onTriggerEnd(other); break;
+        case ContactKind::CollisionBegin: c.onCollisionBegin(other); break;
+        case ContactKind::CollisionEnd: c.onCollisionEnd(other); break;
+      }
+    }
+  };
+  call(self);
+  SceneObject* body = nullptr;
+  for (SceneObject* o = &self; o; o = o->parent_)
+    if (o->get<PhysicsBody>()) {
+      body = o;
+      break;
+    }
+  if (body && body != &self) call(*body);
+}
+
+void World::runFrameCalls() {
+  const std::size_t n = frameList_.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (Component* c = frameList_[i]) c->onFrame();
+}
+
+void World::runDelayedCalls() {
+  const Ticks now = clock_.scaledNow();
+  std::vector<Call> due;
+  for (auto it = calls_.begin(); it != calls_.end();) {
+    if (it->due <= now) {
+      due.push_back(std::move(*it));
+      it = calls_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  std::sort(due.begin(), due.end(), [](const Call& a, const Call& b) {
+    return a.due != b.due ? a.due < b.due : a.order < b.order;
+  });
+  for (const Call& c : due)
+    if (Component* target = c.target.get()) invoke(*target, c.method);
+}
+
+void World::runSequences() {
+  const std::size_t n = sequences_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Sequence& s = sequences_[i];
+    if (!s.handle || s.cancelled || !s.handle.promise().ready()) continue;
+    resume(s);
+  }
+  std::erase_if(sequences_, [](const Sequence& s) { return !s.handle; });
+}
+
+void World::runDestroys() {
+  const Ticks now = clock_.scaledNow();
+  for (auto it = timedDestroys_.begin(); it != timedDestroys_.end();) {
+    if (it->due <= now) {
+      if (SceneObject* o = it->object.get()) destroy(*o);
+      it = timedDestroys_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // A destroy call during teardown joins the queue and is handled here too.
+  for (std::size_t i = 0; i < destroyQueue_.size(); ++i)
+    if (SceneObject* o = destroyQueue_[i].get()) destroyNow(*o);
+  destroyQueue_.clear();
+}
+
+void World::runSceneLoad() {
+  if (!loadRequested_) return;
+  loadRequested_ = false;
+  std::string error;
+  const std::string name = std::move(pendingLoad_);
+  if (!performLoad(name, error)) log_.diagnostic("SceneLoader: scene '" + name + "' failed to load: " + error);
+}
+
+bool World::raycast(Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit, bool hitTriggers) const {
+  if (!services_.physics) return false;
+  return services_.physics->raycast(*this, origin, direction, maxDistance, hit, hitTriggers);
+}
+
+void World::diagnostic(const Component& where, std::string_view field, std::string_view message) {
+  std::string text = where.object().name() + ": " + where.typeName();
+  if (!field.empty()) text += "." + std::string(field);
+  text += ": ";
+  text += message;
+  log_.diagnostic(text);
+}
+
+}  // namespace hauler

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds hauler and runs every test: a Debug build with warnings as errors,
+# then the sanitizer build (ASan and UBSan) over the same tests.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+
+jobs=$(nproc)
+run_suite() {
+  local dir=$1 type=$2
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DHAULER_WERROR=ON >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 300
+}
+
+run_suite build Debug
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite build-sanitize Sanitize

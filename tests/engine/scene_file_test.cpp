@@ -1,0 +1,148 @@
+// Scene files: what a good file builds, and a clear message for every kind
+// of bad one.
+
+#include <gtest/gtest.h>
+
+#include "engine/runtime.h"
+#include "engine/scene_file.h"
+#include "platform/audio.h"
+#include "platform/path_mover.h"
+#include "platform/ui.h"
+
+namespace hauler {
+namespace {
+
+class SceneFileTest : public ::testing::Test {
+ protected:
+  bool loadText(const std::string& text, std::string& error) {
+    const std::string name = "Scene" + std::to_string(counter_++);
+    rt.scenes().addText(name, text);
+    return rt.load(name, &error);
+  }
+
+  Runtime rt;
+  int counter_ = 0;
+};
+
+TEST_F(SceneFileTest, BuildsObjectsComponentsFieldsAndReferences) {
+  const std::string text = R"({
+    "assets": {"sounds": {"horn": {"file": "sounds/horn.wav", "length": 0.5}}},
+    "objects": [
+      {"name": "Route", "children": [{"name": "P0", "id": "p0", "position": [0, 0, 10]},
+                                     {"name": "P1", "position": [5, 0, 10]}]},
+      {"name": "Car", "tag": "Player", "rotation": [0, 45, 0], "active": false,
+       "components": [
+         {"type": "PathMover", "fields": {"waypoints": ["p0", "Route/P1"], "speed": 3.5, "loop": false}},
+         {"type": "SoundPlayer", "enabled": false, "fields": {"clip": "horn"}}
+       ]}
+    ]})";
+  std::string error;
+  ASSERT_TRUE(loadText(text, error)) << error;
+  World& w = rt.world();
+  ASSERT_EQ(w.roots().size(), 2u);
+  SceneObject& car = *w.roots()[1];
+  EXPECT_EQ(car.tag(), "Player");
+  EXPECT_FALSE(car.activeSelf());
+  EXPECT_NEAR(car.localEuler().y, 45, 1e-6);
+  auto* mover = car.get<PathMover>();
+  ASSERT_NE(mover, nullptr);
+  EXPECT_EQ(mover->speed, 3.5f);
+  EXPECT_FALSE(mover->loop);
+  ASSERT_EQ(mover->waypoints.size(), 2u);
+  EXPECT_EQ(mover->waypoints[0]->name(), "P0");
+  EXPECT_EQ(mover->waypoints[1]->name(), "P1");
+  auto* sound = car.get<SoundPlayer>();
+  EXPECT_FALSE(sound->enabled());
+  EXPECT_EQ(sound->clip.file, "sounds/horn.wav");
+  EXPECT_EQ(sound->clip.length, 0.5f);
+}
+
+TEST_F(SceneFileTest, ButtonBindingsAndComponentReferencesAreChecked) {
+  const std::string good = R"({"objects": [
+      {"name": "Manager", "components": [{"type": "SoundPlayer"}]},
+      {"name": "Ok", "components": [{"type": "ButtonWidget", "fields": {
+          "onClick": {"target": "Manager", "component": "SoundPlayer", "method": "play"},
+          "rect": {"anchor": [0.5, 1], "offset": [0, -60], "size": [200, 80]}}}]}]})";
+  std::string error;
+  ASSERT_TRUE(loadText(good, error)) << error;
+  auto* button = rt.world().findNamed("Ok")->get<ButtonWidget>();
+  EXPECT_EQ(button->rect.anchorY, 1.0f);
+  EXPECT_EQ(button->rect.width, 200.0f);
+  rt.step();
+  EXPECT_TRUE(rt.press("Ok"));
+  EXPECT_EQ(rt.audio().journal().size(), 1u);
+}
+
+struct BadFile {
+  const char* what;
+  const char* text;
+  const char* message;
+};
+
+class BadSceneFiles : public SceneFileTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadSceneFiles, AreRejectedWithAMessageNamingThePlace) {
+  std::string error;
+  rt.scenes().addBuilder("Before", [](World& w) { w.create("Survivor"); });
+  ASSERT_TRUE(rt.load("Before"));
+  EXPECT_FALSE(loadText(GetParam().text, error));
+  std::string expected = GetParam().message;
+  expected.replace(expected.find('?'), 1, "0");
+  EXPECT_EQ(error, expected);
+  // The running scene is kept.
+  EXPECT_NE(rt.world().findNamed("Survivor"), nullptr);
+  EXPECT_EQ(rt.world().objectCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadSceneFiles,
+    ::testing::Values(
+        BadFile{"not json", "{\"objects\": [", "Scene?: not valid JSON: [json.exception.parse_error.101] parse error at line 1, column 14: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+        BadFile{"not an object", "[1, 2]", "Scene?: a scene file must hold a JSON object"},
+        BadFile{"no objects", "{}", "Scene?: 'objects' must be an array"},
+        BadFile{"unknown top key", R"({"objects": [], "extra": 1})", "Scene?: unknown key 'extra'"},
+        BadFile{"object without name", R"({"objects": [{"tag": "x"}]})",
+                "Scene?: under 'the root': an object needs a name"},
+        BadFile{"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})",
+                "Scene?: object 'A': unknown key 'colour'"},
+        BadFile{"bad position", R"({"objects": [{"name": "A", "position": [1, 2]}]})",
+                "Scene?: object 'A': 'position' expects an array of 3 numbers"},
+        BadFile{"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+                "Scene?: object 'A', component 'Nope': no such component class"},
+        BadFile{"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "PathMover", "fields": {"sped": 1}}]}]})",
+                "Scene?: object 'A', component 'PathMover', field 'sped': no such field"},
+        BadFile{"wrong field type", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "PathMover", "fields": {"speed": "fast"}}]}]}]})",
+                "Scene?: object 'A/B', component 'PathMover', field 'speed': expected a number"},
+        BadFile{"missing reference", R"({"objects": [{"name": "A", "components": [{"type": "PathMover", "fields": {"waypoints": ["ghost"]}}]}]})",
+                "Scene?: object 'A', component 'PathMover', field 'waypoints': no object with id or path 'ghost' in this scene"},
+        BadFile{"reference without the component", R"({"objects": [{"name": "A", "components": [{"type": "ButtonWidget", "fields": {"onClick": {"target": "A", "component": "X", "method": 3}}}]}]})",
+                "Scene?: object 'A', component 'ButtonWidget', field 'onClick': expected text"},
+        BadFile{"integer out of range", R"({"objects": [{"name": "A", "components": [{"type": "ImageWidget", "fields": {"layer": 3000000000}}]}]})",
+                "Scene?: object 'A', component 'ImageWidget', field 'layer': expected a 32-bit whole number"},
+        BadFile{"unknown asset", R"({"objects": [{"name": "A", "components": [{"type": "SoundPlayer", "fields": {"clip": "horn"}}]}]})",
+                "Scene?: object 'A', component 'SoundPlayer', field 'clip': no sound asset named 'horn'"},
+        BadFile{"asset outside the content folder", R"({"assets": {"sounds": {"x": {"file": "../../etc/passwd"}}}, "objects": []})",
+                "Scene?: assets.sounds 'x': file '../../etc/passwd' must be a relative path inside the content folder"},
+        BadFile{"absolute asset path", R"({"assets": {"sprites": {"x": {"file": "/etc/passwd"}}}, "objects": []})",
+                "Scene?: assets.sprites 'x': file '/etc/passwd' must be a relative path inside the content folder"},
+        BadFile{"duplicate id", R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})",
+                "Scene?: object 'B': id 'x' is used twice"}),
+    [](const ::testing::TestParamInfo<BadFile>& info) {
+      std::string n = info.param.what;
+      for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
+
+TEST_F(SceneFileTest, DeeplyNestedInputIsRefusedNotOverflowed) {
+  std::string deep = R"({"objects": [)";
+  for (int i = 0; i < 300; ++i) deep += R"({"name": "n", "children": [)";
+  for (int i = 0; i < 300; ++i) deep += "]}";
+  deep += "]}";
+  std::string error;
+  EXPECT_FALSE(loadText(deep, error));
+  EXPECT_EQ(error, "Scene0: objects nested deeper than 200");
+}
+
+}  // namespace
+}  // namespace hauler
