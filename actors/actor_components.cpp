@@ -1,0 +1,7 @@
+#include "actors/actor_components.h"
+
+namespace hauler {
+
+void registerActorComponents(ComponentRegistry& registry) { (void)registry; }
+
+}  // namespace hauler

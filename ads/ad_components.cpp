@@ -1,0 +1,7 @@
+#include "ads/ad_components.h"
+
+namespace hauler {
+
+void registerAdComponents(ComponentRegistry& registry) { (void)registry; }
+
+}  // namespace hauler

@@ -1,0 +1,7 @@
+#include "menus/menu_components.h"
+
+namespace hauler {
+
+void registerMenuComponents(ComponentRegistry& registry) { (void)registry; }
+
+}  // namespace hauler

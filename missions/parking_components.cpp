@@ -1,0 +1,7 @@
+#include "missions/parking_components.h"
+
+namespace hauler {
+
+void registerParkingComponents(ComponentRegistry& registry) { (void)registry; }
+
+}  // namespace hauler
