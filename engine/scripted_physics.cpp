@@ -207,7 +207,8 @@ bool ScriptedPhysics::raycast(const World& world, Vec3 origin, Vec3 direction, f
         const float half = std::max(0.0f, cap->height * 0.5f - cap->radius);
         ok = rayCapsule(co, cd, half, cap->radius, t);
       }
-      if (ok && t <= best) {
+      // t is 0 when the ray starts inside the collider: not a hit.
+      if (ok && t > 0 && t <= best) {
         best = t;
         found = true;
         hit.object = o;

@@ -3,7 +3,8 @@
 // which objects touch. A begun trigger overlap reports a stay every step
 // until it ends; an overlap or collision whose object stops being active,
 // or whose collider is disabled, ends by itself with an end event. Ray casts
-// are exact against the enabled box, sphere and capsule colliders.
+// are exact against the enabled box, sphere and capsule colliders; a
+// collider that the ray starts inside is not hit.
 
 #include <vector>
 

@@ -89,7 +89,9 @@ class PhysicsBackend {
   // Advances the simulation by one fixed step and appends the contacts it
   // found; the World sorts and delivers them after the step.
   virtual void step(World& world, float dt, std::vector<ContactEvent>& events) = 0;
-  // The nearest enabled collider along the ray within maxDistance.
+  // The nearest enabled collider along the ray within maxDistance. A
+  // collider that the ray starts inside is not hit, so a character's ground
+  // ray from its own centre does not find its own capsule.
   virtual bool raycast(const World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
                        bool hitTriggers) = 0;
   // The object is about to be freed: drop every reference to it.
