@@ -59,18 +59,12 @@ bool ScriptedPhysics::overlapping(const SceneObject& a, const SceneObject& b) co
 }
 
 void ScriptedPhysics::step(World& world, float /*dt*/, std::vector<ContactEvent>& events) {
-  for (const auto& root : world.roots()) {
-    // Bodies take their impulses; nothing is simulated.
-    std::vector<SceneObject*> stack{root.get()};
-    while (!stack.empty()) {
-      SceneObject* o = stack.back();
-      stack.pop_back();
-      if (auto* body = o->get<PhysicsBody>()) {
-        const Vec3 j = body->takeImpulse();
-        if (j.length() > 0) impulses_.push_back({Ref<SceneObject>(o), j});
-      }
-      for (int i = 0; i < o->childCount(); ++i) stack.push_back(o->child(i));
-    }
+  // Bodies take their impulses; nothing is simulated.
+  for (Component* c : world.componentsOf<PhysicsBody>()) {
+    auto* body = static_cast<PhysicsBody*>(c);
+    if (!body->live()) continue;
+    const Vec3 j = body->takeImpulse();
+    if (j.length() > 0) impulses_.push_back({Ref<SceneObject>(&body->object()), j});
   }
   for (auto& p : pairs_) {
     const bool touching = canTouch(*p.a) && canTouch(*p.b);

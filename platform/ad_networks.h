@@ -377,17 +377,17 @@ class SecondaryShowListener : public SecondaryListener {
 
 // Callbacks of one banner load. The guard covers both callbacks.
 struct SecondaryBannerLoadOptions {
-  std::function<void()> onLoaded;
-  std::function<void(const std::string& message)> onError;
-  CallbackGuard guard;
+  std::function<void()> onLoaded{};
+  std::function<void(const std::string& message)> onError{};
+  CallbackGuard guard{};
 };
 
 // Callbacks of one banner show. The guard covers all three callbacks.
 struct SecondaryBannerShowOptions {
-  std::function<void()> onClicked;
-  std::function<void()> onHidden;
-  std::function<void()> onShown;
-  CallbackGuard guard;
+  std::function<void()> onClicked{};
+  std::function<void()> onHidden{};
+  std::function<void()> onShown{};
+  CallbackGuard guard{};
 };
 
 class SecondaryAdNetwork {

@@ -33,8 +33,9 @@ World::~World() {
   while (!roots_.empty()) {
     std::unique_ptr<SceneObject> o = std::move(roots_.back());
     roots_.pop_back();
-    teardown(*o);
+    bury(std::move(o));
   }
+  graveyard_.clear();
 }
 
 StoredSettings& World::settings() const {
@@ -109,14 +110,6 @@ void World::reindexTag(SceneObject& o, const std::string& oldTag) {
   if (!o.tag_.empty()) insertOrdered(byTag_[o.tag_], &o, [](SceneObject* x) { return x->order_; });
 }
 
-void World::unindexObject(SceneObject& o) {
-  if (!o.indexed_) return;
-  o.indexed_ = false;
-  eraseValue(byName_[o.name_], &o);
-  if (!o.tag_.empty()) eraseValue(byTag_[o.tag_], &o);
-  for (const auto& c : o.components_) eraseValue(byType_[std::type_index(typeid(*c))], c.get());
-}
-
 void World::registerComponent(Component& c) {
   byType_[std::type_index(typeid(c))].push_back(&c);
   if (buildDepth_ > 0) {
@@ -149,6 +142,12 @@ SceneObject* World::findNamed(std::string_view name) const {
 std::vector<SceneObject*> World::allWithTag(std::string_view tag) const {
   auto it = byTag_.find(std::string(tag));
   return it == byTag_.end() ? std::vector<SceneObject*>{} : it->second;
+}
+
+const std::vector<Component*>& World::componentsOfType(std::type_index type) const {
+  static const std::vector<Component*> none;
+  auto it = byType_.find(type);
+  return it == byType_.end() ? none : it->second;
 }
 
 Component* World::findFirstOfType(std::type_index type) const {
@@ -479,14 +478,16 @@ bool World::performLoad(const std::string& name, std::string& error) {
     while (roots_.size() > oldRoots) {
       std::unique_ptr<SceneObject> o = std::move(roots_.back());
       roots_.pop_back();
-      teardown(*o);
+      bury(std::move(o));
     }
+    flushGraveyard();
     return false;
   }
   std::vector<SceneObject*> old;
   for (std::size_t i = 0; i < oldRoots; ++i)
     if (!roots_[i]->keep_) old.push_back(roots_[i].get());
   for (SceneObject* o : old) destroyNow(*o);
+  flushGraveyard();
   activeScene_ = name;
   endBuild(firstNew);
   return true;
@@ -504,26 +505,41 @@ void World::destroyNow(SceneObject& o) {
   if (it == from.end()) return;
   std::unique_ptr<SceneObject> owned = std::move(*it);
   from.erase(it);
-  teardown(*owned);
+  bury(std::move(owned));
 }
 
 // Ends an object that is already detached from the scene: its children
-// first, then its own components; then it is freed.
+// first, then its own components. The memory goes to the graveyard until
+// flushGraveyard(), so the indices can be purged in one pass.
 void World::teardown(SceneObject& o) {
   for (auto& ch : o.children_) teardown(*ch);
   for (auto& c : o.components_) {
     if (c->destroyed()) continue;
     if (c->created_) c->onDestroyed();
-    stopSequences(nullptr, c.get());
     removeFromLists(*c);
-    if (c->startQueued_) std::replace(pendingStart_.begin(), pendingStart_.end(), c.get(), static_cast<Component*>(nullptr));
     c->lifetime_.end();
   }
   if (services_.physics) services_.physics->forget(o);
-  unindexObject(o);
+  o.indexed_ = false;
   o.lifetime_.end();
   --objectCount_;
-  o.children_.clear();
+}
+
+void World::bury(std::unique_ptr<SceneObject> object) {
+  teardown(*object);
+  graveyard_.push_back(std::move(object));
+}
+
+void World::flushGraveyard() {
+  if (graveyard_.empty()) return;
+  auto purge = [](auto& index) {
+    for (auto& [key, list] : index) std::erase_if(list, [](const auto* x) { return x->destroyed(); });
+  };
+  purge(byName_);
+  purge(byTag_);
+  purge(byType_);
+  std::erase_if(pendingStart_, [](const Component* c) { return c && c->destroyed(); });
+  graveyard_.clear();
 }
 
 // ---------------------------------------------------------------- the frame
@@ -656,6 +672,7 @@ void World::runDestroys() {
   for (std::size_t i = 0; i < destroyQueue_.size(); ++i)
     if (SceneObject* o = destroyQueue_[i].get()) destroyNow(*o);
   destroyQueue_.clear();
+  flushGraveyard();
 }
 
 void World::runSceneLoad() {

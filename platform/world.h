@@ -96,6 +96,13 @@ class World {
     return static_cast<T*>(findFirstOfType(std::type_index(typeid(T))));
   }
   [[nodiscard]] std::size_t objectCount() const { return objectCount_; }
+  // Every component of exactly this type, live or not, in creation order
+  // (backends use it to reach bodies and colliders without a scene walk).
+  [[nodiscard]] const std::vector<Component*>& componentsOfType(std::type_index type) const;
+  template <class T>
+  [[nodiscard]] const std::vector<Component*>& componentsOf() const {
+    return componentsOfType(std::type_index(typeid(T)));
+  }
 
   // Runs fn with the lifecycle held back, then gives every object created
   // inside it its creation, enable and (next frame) first-frame calls in
@@ -158,7 +165,6 @@ class World {
   Component* findFirstOfType(std::type_index type) const;
   void adopt(std::unique_ptr<SceneObject> object, SceneObject* parent);
   void indexObject(SceneObject& o);
-  void unindexObject(SceneObject& o);
   void reindexName(SceneObject& o, const std::string& oldName);
   void reindexTag(SceneObject& o, const std::string& oldTag);
   void registerComponent(Component& c);
@@ -185,6 +191,8 @@ class World {
 
   void destroyNow(SceneObject& o);
   void teardown(SceneObject& o);
+  void bury(std::unique_ptr<SceneObject> object);
+  void flushGraveyard();
   bool performLoad(const std::string& name, std::string& error);
   void endBuild(std::size_t firstNew);
 
@@ -215,6 +223,7 @@ class World {
   std::uint64_t nextCallOrder_ = 0;
   std::vector<TimedDestroy> timedDestroys_;
   std::vector<Ref<SceneObject>> destroyQueue_;
+  std::vector<std::unique_ptr<SceneObject>> graveyard_;
 
   Ticks fixedAccumulator_ = 0;
   int maxFixedStepsPerFrame_ = 8;

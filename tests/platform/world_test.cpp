@@ -46,7 +46,7 @@ void registerTestComponents(ComponentRegistry& r) {
 
 class WorldTest : public ::testing::Test {
  protected:
-  WorldTest() : rt(options()) {}
+  WorldTest() : rt(options()) {}  // NOLINT
   static RuntimeOptions options() {
     RuntimeOptions o;
     o.registerComponents = registerTestComponents;
@@ -64,9 +64,9 @@ class WorldTest : public ::testing::Test {
     ASSERT_TRUE(rt.load(name));
   }
 
+  std::vector<std::string> journal;  // outlives the runtime: recorders write to it while torn down
   Runtime rt;
   World& world = rt.world();
-  std::vector<std::string> journal;
 };
 
 TEST_F(WorldTest, SceneLoadRunsCreationAndEnableObjectByObjectThenFirstFramesThenFrames) {
