@@ -79,15 +79,23 @@ class TruckMission : public ScriptComponent {
   void setHitchedCamera();
   void leftHitchingArea();
 
-  // The steps every finishing scene opens with: countdown stopped, truck
-  // frozen, controls hidden, then the screen covered.
+  // Steps of the sequences, each on the run manager R of the environment.
   void freezeTruck(LevelRunManager& r);
-  void coverScreen(LevelRunManager& r);
+  void coverScreen(LevelRunManager& r, bool covered);
+  void showLevelCamera(LevelRunManager& r, bool shown);
   void parkAtFuelPoint(LevelRunManager& r);
   void levelTankStraight();
-  void driveOnRefuel(LevelRunManager& r, LevelRunManager::RefuelScene scene);
-  void showProp(const LevelRunManager::RefuelScene& scene, int index, bool active);
-  void activateElement(const std::vector<Ref<SceneObject>>& array, int index, std::string_view field, bool active);
+  void showPump(LevelRunManager& r);
+  void handTruckBack(LevelRunManager& r);
+  void showFinishFigures(LevelRunManager& r);
+  void startFinishTalk(LevelRunManager& r);
+  void showProp(LevelRunManager& r, int index, bool shown);
+  void handTruckToMover(LevelRunManager& r);
+  void startScriptedDrive(LevelRunManager& r);
+  TruckMov* requireMover(SceneObject& truck) const;
+
+ protected:
+  void setTruckKinematic(LevelRunManager& r, bool kinematic);
 };
 
 }  // namespace hauler

@@ -1,7 +1,23 @@
 #include "missions/mission_components.h"
 
+#include "missions/CheckPointManager.h"
+#include "missions/CheckPointManager1.h"
+#include "missions/GameManager.h"
+#include "missions/MOVMent.h"
+#include "missions/MyPathManager.h"
+#include "missions/OffroadGameManager.h"
+#include "missions/TruckMov.h"
+
 namespace hauler {
 
-void registerMissionComponents(ComponentRegistry& registry) { (void)registry; }
+void registerMissionComponents(ComponentRegistry& registry) {
+  registry.add<GameManager>("GameManager");
+  registry.add<OffroadGameManager>("OffroadGameManager");
+  registry.add<CheckPointManager>("CheckPointManager");
+  registry.add<CheckPointManager1>("CheckPointManager1");
+  registry.add<MyPathManager>("MyPathManager");
+  registry.add<TruckMov>("TruckMov");
+  registry.add<MOVMent>("MOVMent");
+}
 
 }  // namespace hauler
