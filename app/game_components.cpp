@@ -1,6 +1,7 @@
 #include "app/game_components.h"
 
 #include "actors/actor_components.h"
+#include "actors/hitch_components.h"
 #include "ads/ad_components.h"
 #include "menus/menu_components.h"
 #include "missions/mission_components.h"
@@ -17,6 +18,7 @@ void registerAllComponents(ComponentRegistry& registry) {
   registerParkingComponents(registry);
   registerMenuComponents(registry);
   registerActorComponents(registry);
+  registerHitchComponents(registry);
   registerAdComponents(registry);
 }
 
