@@ -1,0 +1,7 @@
+#include "menus/LL.h"
+
+namespace hauler {
+
+void LL::onFirstFrame() { world().loadScene(1); }
+
+}  // namespace hauler

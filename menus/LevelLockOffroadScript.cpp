@@ -1,0 +1,23 @@
+#include "menus/LevelLockOffroadScript.h"
+
+#include <string>
+
+#include "menus/unlock_progress.h"
+
+namespace hauler {
+
+void LevelLockOffroadScript::onFirstFrame() {
+  const std::int32_t a = settings().get("Off_Levels_no");
+  const std::int32_t b = settings().get("Off_Levels_no1");
+  const std::int32_t c = settings().get("Off_Levels_no2");
+  for (std::int32_t v : {a, b, c}) log().log("No: " + std::to_string(v));
+  unlock(a);
+  unlock1(b);
+  unlock2(c);
+}
+
+void LevelLockOffroadScript::unlock(std::int32_t open) { hideOpenLocks(*this, levels, open, "levels"); }
+void LevelLockOffroadScript::unlock1(std::int32_t open) { hideOpenLocks(*this, levels1, open, "levels1"); }
+void LevelLockOffroadScript::unlock2(std::int32_t open) { hideOpenLocks(*this, levels2, open, "levels2"); }
+
+}  // namespace hauler

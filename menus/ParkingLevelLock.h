@@ -1,0 +1,14 @@
+#pragma once
+// Sits on the completion panel of a parking level: each time the panel
+// opens, the level after the one just completed opens in its band.
+
+#include "platform/script_component.h"
+
+namespace hauler {
+
+class ParkingLevelLock : public ScriptComponent {
+ public:
+  void onEnabled() override;
+};
+
+}  // namespace hauler
