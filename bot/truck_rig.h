@@ -1,0 +1,44 @@
+#pragma once
+// Builds a drivable truck in code: a body, a chassis box, the drive
+// controller tuned for its class and the chase camera. Test levels, the
+// autopilot's own checks and the benchmarks share it; the game's scenes
+// carry the same components authored in their files.
+
+#include <string>
+
+#include "platform/math.h"
+#include "platform/vehicle.h"
+
+namespace hauler {
+
+class SceneObject;
+class World;
+
+enum class TruckClass { Small, Big, Tanker };
+
+struct TruckClassData {
+  float mass;
+  float engineForce;
+  float brakeForce;
+  float maxSteerDegrees;
+  float maxSpeed;
+  float wheelBase;
+  Vec3 chassisSize;  // the body box, whose bottom sits above the wheels' lowest point
+};
+
+// One row per class: heavier classes are longer, slower and need more power.
+inline constexpr TruckClassData kTruckClasses[] = {
+    {3000, 14000, 500, 32, 22, 3.6f, {2.2f, 1.4f, 5.5f}},
+    {9000, 30000, 1200, 28, 18, 5.5f, {2.5f, 1.8f, 8.5f}},
+    {12000, 36000, 1500, 26, 16, 6.0f, {2.5f, 2.0f, 10.0f}},
+};
+
+[[nodiscard]] const TruckClassData& truckClassData(TruckClass c);
+// The driving tuning of a class.
+[[nodiscard]] VehicleTuning truckTuning(TruckClass c);
+
+// A truck named `name`, tagged "Player", standing on ground at `position`
+// (its origin is at ground level), facing `yawDegrees`.
+SceneObject& buildTruck(World& world, const std::string& name, TruckClass c, Vec3 position, float yawDegrees = 0);
+
+}  // namespace hauler

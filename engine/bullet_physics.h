@@ -1,0 +1,54 @@
+#pragma once
+// The real physics backend, on Bullet. Each fixed step it brings Bullet in
+// line with the scene (bodies, colliders, kinematic flags, impulses, moved
+// objects), runs the trucks' vehicle models, steps once by exactly the fixed
+// step (no sub-stepping, so the same inputs give the same results), writes
+// dynamic bodies' poses and velocities back, and reads the contacts from
+// Bullet's manifolds.
+//
+// - A body's shape is a compound of the solid colliders on its object and
+//   on children without a body of their own. Colliders without a body are
+//   static; large static boxes are laid as tiles so that short rays (wheel
+//   rays among them) do not miss them.
+// - Every trigger collider is its own non-responding object that reports
+//   and never pushes.
+// - Contacts are pairs of collider objects with at least one touching
+//   point, compared with the previous step: begin, stay (triggers) and end.
+//   A collider that is disabled or whose object stops being active leaves
+//   Bullet at the next step, and its contacts end with end events.
+// - Nothing is reported from inside Bullet's callbacks.
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/physics.h"
+
+namespace hauler {
+
+struct BulletSettings {
+  Vec3 gravity{0, -9.81f, 0};
+};
+
+class BulletPhysics : public PhysicsBackend {
+ public:
+  explicit BulletPhysics(BulletSettings settings = {});
+  ~BulletPhysics() override;
+  BulletPhysics(const BulletPhysics&) = delete;
+  BulletPhysics& operator=(const BulletPhysics&) = delete;
+
+  void step(World& world, float dt, std::vector<ContactEvent>& events) override;
+  bool raycast(const World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
+               bool hitTriggers) override;
+  void forget(SceneObject& object) override;
+
+  // For tests and benchmarks: how many Bullet objects mirror the scene, and
+  // a hash of every body's pose and velocity.
+  [[nodiscard]] int objectCount() const;
+  [[nodiscard]] std::uint64_t stateHash() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace hauler

@@ -1,0 +1,295 @@
+// The Bullet backend against the engine contract: trigger and collision
+// contacts with the child-collider rule, end events when an object or a
+// collider goes away, the kinematic switch, teleports, ray casts, capsule
+// resizing and determinism.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "bot/truck_rig.h"
+#include "engine/bullet_physics.h"
+#include "engine/runtime.h"
+#include "platform/engine_components.h"
+#include "tests/support/recorder.h"
+
+namespace hauler {
+namespace {
+
+using test::Recorder;
+using ::testing::Contains;
+using ::testing::IsSupersetOf;
+using ::testing::Not;
+
+void registerTestComponents(ComponentRegistry& r) {
+  registerEngineComponents(r);
+  r.add<Recorder>("Recorder");
+}
+
+class BulletPhysicsTest : public ::testing::Test {
+ protected:
+  BulletPhysicsTest() : rt(options()) {}
+  RuntimeOptions options() {
+    RuntimeOptions o;
+    o.registerComponents = registerTestComponents;
+    auto physics = std::make_unique<BulletPhysics>();
+    bullet = physics.get();
+    o.physics = std::move(physics);
+    return o;
+  }
+  void load(const std::function<void(World&)>& fn) {
+    rt.scenes().addBuilder("Test", fn);
+    ASSERT_TRUE(rt.load("Test"));
+  }
+  void record(SceneObject& o, const std::string& label) {
+    o.add<Recorder>([&](Recorder& r) {
+      r.label = label;
+      r.journal = &journal;
+      r.recordFrames = false;
+    });
+  }
+  static SceneObject& ground(World& w) {
+    SceneObject& g = w.create("Ground");
+    g.setPosition({0, -0.5f, 0});
+    g.add<BoxCollider>([](BoxCollider& b) { b.size = {2000, 1, 2000}; });
+    return g;
+  }
+  // A ball body whose sphere sits on a child object.
+  static SceneObject& ball(World& w, Vec3 at) {
+    SceneObject& b = w.create("Ball");
+    b.setPosition(at);
+    b.add<PhysicsBody>([](PhysicsBody& p) { p.useGravity = false; });
+    SceneObject& shape = w.create("BallShape", &b);
+    shape.add<SphereCollider>([](SphereCollider& s) { s.radius = 0.5f; });
+    return b;
+  }
+  static SceneObject& trigger(World& w, const std::string& name, Vec3 at) {
+    SceneObject& t = w.create(name);
+    t.setPosition(at);
+    t.add<BoxCollider>([](BoxCollider& b) {
+      b.isTrigger = true;
+      b.size = {2, 2, 2};
+    });
+    return t;
+  }
+  std::vector<std::string> drain() { return std::exchange(journal, {}); }
+
+  BulletPhysics* bullet = nullptr;
+  Runtime rt;
+  World& world = rt.world();
+  std::vector<std::string> journal;
+};
+
+TEST_F(BulletPhysicsTest, BodyPassingThroughTriggerBeginsStaysAndEndsOnBothSidesAndOnTheBody) {
+  SceneObject* b = nullptr;
+  load([&](World& w) {
+    b = &ball(w, {0, 1, -10});
+    record(*b, "body");
+    record(*b->child(0), "shape");
+    record(trigger(w, "Gate", {0, 1, 0}), "gate");
+  });
+  b->get<PhysicsBody>()->addImpulse({0, 0, 5});  // 5 m/s toward the gate
+  rt.runSeconds(1.5);  // the sphere's front reaches the gate after 1.7 s
+  EXPECT_THAT(journal, Not(Contains("gate:trigger-begin BallShape")));
+  rt.runSeconds(0.4);
+  EXPECT_THAT(drain(), IsSupersetOf({"shape:trigger-begin Gate", "body:trigger-begin Gate",
+                                     "gate:trigger-begin BallShape"}));
+  rt.step();
+  EXPECT_THAT(drain(), IsSupersetOf({"shape:trigger-stay Gate", "body:trigger-stay Gate", "gate:trigger-stay BallShape"}));
+  rt.runSeconds(1.0);
+  EXPECT_THAT(drain(), IsSupersetOf({"shape:trigger-end Gate", "body:trigger-end Gate", "gate:trigger-end BallShape"}));
+  EXPECT_GT(b->position().z, 3);  // triggers do not push
+  EXPECT_NEAR(b->get<PhysicsBody>()->velocity.z, 5, 0.01f);
+}
+
+TEST_F(BulletPhysicsTest, CollisionBeginsOnLandingAndEndsOnLiftOff) {
+  SceneObject* crate = nullptr;
+  load([&](World& w) {
+    ground(w);
+    crate = &w.create("Crate");
+    crate->setPosition({0, 2, 0});
+    crate->add<PhysicsBody>([](PhysicsBody& p) { p.mass = 10; });
+    crate->add<BoxCollider>();
+    record(*crate, "crate");
+  });
+  rt.runSeconds(1.5);
+  EXPECT_EQ(drain(), (std::vector<std::string>{"crate:created", "crate:enabled", "crate:first",
+                                               "crate:collision-begin Ground"}));
+  EXPECT_NEAR(crate->position().y, 0.5f, 0.05f);  // resting on the ground
+  crate->get<PhysicsBody>()->addImpulse({0, 80, 0});
+  rt.runSeconds(0.3);
+  EXPECT_EQ(drain(), std::vector<std::string>{"crate:collision-end Ground"});
+}
+
+// Each way a contact can go away without the objects parting.
+struct GoneCase {
+  const char* name;
+  std::function<void(SceneObject& gate)> remove;
+};
+
+class ContactGoneTest : public BulletPhysicsTest, public ::testing::WithParamInterface<GoneCase> {};
+
+TEST_P(ContactGoneTest, EndsTheOverlapWithEndEvents) {
+  SceneObject *b = nullptr, *gate = nullptr;
+  load([&](World& w) {
+    b = &ball(w, {0, 1, 0});
+    record(*b, "body");
+    gate = &trigger(w, "Gate", {0, 1, 0});
+  });
+  rt.step(2);
+  EXPECT_THAT(drain(), Contains("body:trigger-begin Gate"));
+  GetParam().remove(*gate);
+  rt.step();
+  EXPECT_THAT(drain(), Contains("body:trigger-end Gate"));
+  rt.step(3);
+  EXPECT_THAT(drain(), Not(Contains("body:trigger-stay Gate")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ContactGoneTest,
+                         ::testing::Values(GoneCase{"Deactivated", [](SceneObject& g) { g.setActive(false); }},
+                                           GoneCase{"ColliderDisabled",
+                                                    [](SceneObject& g) { g.get<BoxCollider>()->setEnabled(false); }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BulletPhysicsTest, DestroyedObjectLeavesNoContactBehind) {
+  SceneObject *b = nullptr, *gate = nullptr;
+  load([&](World& w) {
+    b = &ball(w, {0, 1, 0});
+    record(*b, "body");
+    gate = &trigger(w, "Gate", {0, 1, 0});
+  });
+  rt.step(2);
+  world.destroy(*gate);
+  rt.step();  // freed at the end of this frame
+  drain();
+  rt.step(3);
+  EXPECT_THAT(drain(), Not(Contains("body:trigger-stay Gate")));
+  EXPECT_EQ(bullet->objectCount(), 1);
+}
+
+TEST_F(BulletPhysicsTest, KinematicSwitchStopsAMovingTruckDead) {
+  SceneObject* truck = nullptr;
+  load([&](World& w) {
+    ground(w);
+    truck = &buildTruck(w, "Truck", TruckClass::Small, {0, 0, 0});
+  });
+  rt.input().setAxis("Vertical", 1);
+  rt.runSeconds(3);
+  ASSERT_GT(truck->get<PhysicsBody>()->velocity.z, 3);
+  truck->get<PhysicsBody>()->setKinematic(true);
+  rt.step();
+  const Vec3 stopped = truck->position();
+  rt.runSeconds(1);
+  EXPECT_EQ(truck->position(), stopped);
+  EXPECT_EQ(truck->get<PhysicsBody>()->velocity, Vec3{});
+}
+
+TEST_F(BulletPhysicsTest, TeleportedBodyContinuesFromItsNewPlace) {
+  SceneObject* crate = nullptr;
+  load([&](World& w) {
+    ground(w);
+    crate = &w.create("Crate");
+    crate->add<PhysicsBody>();
+    crate->add<BoxCollider>([](BoxCollider& b) { b.center = {0, 0.5f, 0}; });
+  });
+  rt.runSeconds(0.5);
+  crate->setPosition({40, 0, 30});
+  rt.runSeconds(0.5);
+  EXPECT_NEAR(crate->position().x, 40, 0.01f);
+  EXPECT_NEAR(crate->position().z, 30, 0.01f);
+  EXPECT_NEAR(crate->position().y, 0, 0.05f);
+}
+
+struct RayCase {
+  const char* name;
+  Vec3 origin, direction;
+  float maxDistance;
+  bool triggers;
+  const char* expected;  // nullptr: no hit
+  float distance;
+};
+
+class BulletRayTest : public BulletPhysicsTest, public ::testing::WithParamInterface<RayCase> {};
+
+TEST_P(BulletRayTest, FindsTheNearestColliderWithinLength) {
+  load([&](World& w) {
+    ground(w);
+    trigger(w, "Zone", {0, 1, 5});
+    SceneObject& post = w.create("Post");
+    post.setPosition({0, 1, 10});
+    post.add<BoxCollider>([](BoxCollider& b) { b.size = {1, 2, 1}; });
+  });
+  const RayCase& c = GetParam();
+  RayHit hit;
+  const bool found = world.raycast(c.origin, c.direction, c.maxDistance, hit, c.triggers);
+  if (!c.expected) {
+    EXPECT_FALSE(found);
+    return;
+  }
+  ASSERT_TRUE(found);
+  EXPECT_EQ(hit.object->name(), c.expected);
+  EXPECT_NEAR(hit.distance, c.distance, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rays, BulletRayTest,
+    ::testing::Values(RayCase{"ShortRayDownHitsWideGround", {100, 0.3f, -700}, {0, -1, 0}, 0.5f, false, "Ground", 0.3f},
+                      RayCase{"TooShortMisses", {0, 3, 0}, {0, -1, 0}, 2.5f, false, nullptr, 0},
+                      RayCase{"TriggerIgnored", {0, 1, 0}, {0, 0, 1}, 20, false, "Post", 9.5f},
+                      RayCase{"TriggerAskedFor", {0, 1, 0}, {0, 0, 1}, 20, true, "Zone", 4},
+                      RayCase{"StartingInsideSkipsThatCollider", {0, 1, 10}, {0, -1, 0}, 5, false, "Ground", 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BulletPhysicsTest, ResizedCapsuleIsWhatRaysMeet) {
+  CapsuleCollider* cap = nullptr;
+  load([&](World& w) {
+    SceneObject& o = w.create("Figure");
+    cap = &o.add<CapsuleCollider>([](CapsuleCollider& c) {
+      c.radius = 0.3f;
+      c.height = 1.8f;
+    });
+  });
+  RayHit hit;
+  ASSERT_TRUE(world.raycast({-5, 0, 0}, {1, 0, 0}, 10, hit));
+  EXPECT_NEAR(hit.distance, 4.7f, 0.01f);
+  EXPECT_FALSE(world.raycast({0, 3, 0}, {0, -1, 0}, 1.5f, hit));
+  cap->radius = 1;
+  cap->height = 5;
+  ASSERT_TRUE(world.raycast({-5, 0, 0}, {1, 0, 0}, 10, hit));
+  EXPECT_NEAR(hit.distance, 4, 0.01f);
+  ASSERT_TRUE(world.raycast({0, 3, 0}, {0, -1, 0}, 1.5f, hit));
+  EXPECT_NEAR(hit.distance, 0.5f, 0.01f);
+}
+
+// A truck weaving across the ground past a few crates.
+std::uint64_t driveAndHash() {
+  RuntimeOptions o;
+  o.registerComponents = registerEngineComponents;
+  auto physics = std::make_unique<BulletPhysics>();
+  BulletPhysics* bullet = physics.get();
+  o.physics = std::move(physics);
+  Runtime rt(std::move(o));
+  rt.scenes().addBuilder("Drive", [](World& w) {
+    SceneObject& g = w.create("Ground");
+    g.setPosition({0, -0.5f, 0});
+    g.add<BoxCollider>([](BoxCollider& b) { b.size = {400, 1, 400}; });
+    buildTruck(w, "Truck", TruckClass::Big, {0, 0, 0});
+    for (int i = 0; i < 5; ++i) {
+      SceneObject& c = w.create("Crate");
+      c.setPosition({static_cast<float>(i) - 2, 0.5f, 20});
+      c.add<PhysicsBody>([](PhysicsBody& p) { p.mass = 50; });
+      c.add<BoxCollider>();
+    }
+  });
+  EXPECT_TRUE(rt.load("Drive"));
+  rt.input().setAxis("Vertical", 1);
+  for (int i = 0; i < 600; ++i) {
+    rt.input().setAxis("Horizontal", (i / 90) % 2 ? 0.6f : -0.6f);
+    rt.step();
+  }
+  return bullet->stateHash();
+}
+
+TEST(BulletDeterminismTest, TwoRunsOfTheSameDriveEndInTheSameState) { EXPECT_EQ(driveAndHash(), driveAndHash()); }
+
+}  // namespace
+}  // namespace hauler
