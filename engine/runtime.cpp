@@ -29,6 +29,8 @@ Runtime::Runtime(RuntimeOptions options)
   services.app = &app_;
   services.scenes = &scenes_;
   services.audio = &audio_;
+  services.primaryAds = &primaryAds_;
+  services.secondaryAds = &secondaryAds_;
   world_ = std::make_unique<World>(registry_, services);
   world_->random().seed(options.seed);
   world_->clock().setFixedStep(frameTicks_);
@@ -48,6 +50,10 @@ bool Runtime::load(std::string_view name, std::string* error) {
 
 void Runtime::step(int frames) {
   for (int i = 0; i < frames; ++i) {
+    // The networks answer from the start of a frame, never inside a call.
+    const Ticks now = world_->clock().realNow() + frameTicks_;
+    primaryAds_.updateTicks(now);
+    secondaryAds_.updateTicks(now);
     for (auto& hook : hooks_) hook(*this);
     world_->frame(frameTicks_);
   }

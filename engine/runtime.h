@@ -11,6 +11,7 @@
 
 #include "engine/scene_list.h"
 #include "engine/scripted_physics.h"
+#include "engine/simulated_ad_networks.h"
 #include "platform/audio.h"
 #include "platform/component_type.h"
 #include "platform/services.h"
@@ -41,6 +42,10 @@ class Runtime {
   [[nodiscard]] StoredSettings& settings() { return *settings_; }
   [[nodiscard]] AudioSystem& audio() { return audio_; }
   [[nodiscard]] RecordingApplication& app() { return app_; }
+  // The simulated ad networks, scriptable per test; they deliver their
+  // callbacks at the start of a later frame.
+  [[nodiscard]] SimulatedPrimaryNetwork& primaryAds() { return primaryAds_; }
+  [[nodiscard]] SimulatedSecondaryNetwork& secondaryAds() { return secondaryAds_; }
   [[nodiscard]] DebugLog& log() { return world_->log(); }
   [[nodiscard]] InputState& input() { return world_->input(); }
   // The scripted backend, or nullptr when another backend runs.
@@ -77,6 +82,8 @@ class Runtime {
   ScriptedPhysics* scripted_ = nullptr;
   AudioSystem audio_;
   RecordingApplication app_;
+  SimulatedPrimaryNetwork primaryAds_;
+  SimulatedSecondaryNetwork secondaryAds_;
   SceneList scenes_;
   std::unique_ptr<World> world_;
   Ticks frameTicks_;

@@ -244,8 +244,9 @@ class BannerView {
   virtual AdEvent<AdError>& onFailedToLoad() = 0;
 };
 
-// A full-screen ad shown between screens. It shows once: load it, show it
-// when isLoaded(), and create a new one for the next show.
+// A full-screen ad shown between screens. Each load allows one show: load
+// it, show it when isLoaded(), then load again (or create a new one) for the
+// next show.
 class InterstitialAd {
  public:
   virtual ~InterstitialAd() = default;
