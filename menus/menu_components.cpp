@@ -20,6 +20,7 @@
 namespace hauler {
 
 void registerMenuComponents(ComponentRegistry& registry) {
+  registry.add<MainMenu>("MainMenu");
   registry.add<LevelLock>("LevelLock");
   registry.add<OffroadLevelLock>("OffroadLevelLock");
   registry.add<ParkingLevelLock>("ParkingLevelLock");
