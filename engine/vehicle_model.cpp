@@ -90,7 +90,9 @@ void VehicleModel::drive(const VehicleControls& c, bool live) {
   const float speed = forwardSpeed();
   float engine = live ? c.throttle * tuning_.engineForce * 0.5f : 0;  // two driven rear wheels
   const bool pushingOn = (engine > 0 && speed > tuning_.maxSpeed) || (engine < 0 && speed < -tuning_.maxSpeed * 0.3f);
-  if (pushingOn) engine = 0;
+  // Bullet lets a wheel's engine force override its brake; the hand brake
+  // locks the rear wheels, so they get no drive while it is on.
+  if (pushingOn || c.handBrake) engine = 0;
   float brake = c.brake * tuning_.brakeForce;
   if (live && c.throttle == 0 && c.brake == 0) brake = tuning_.brakeForce * kRollingBrakeShare;
   const float rearBrake = c.handBrake ? brake + tuning_.handBrakeForce : brake;

@@ -1,0 +1,139 @@
+// The trucks' vehicle model on Bullet: the controller's input axes, keys and
+// pedals, the disabled controller, the three classes, and the chase camera.
+
+#include <gtest/gtest.h>
+
+#include "bot/truck_rig.h"
+#include "engine/bullet_physics.h"
+#include "engine/runtime.h"
+#include "platform/engine_components.h"
+#include "platform/rendering.h"
+#include "platform/vehicle.h"
+
+namespace hauler {
+namespace {
+
+class BulletVehicleTest : public ::testing::Test {
+ protected:
+  BulletVehicleTest() : rt(options()) {}
+  static RuntimeOptions options() {
+    RuntimeOptions o;
+    o.registerComponents = registerEngineComponents;
+    o.physics = std::make_unique<BulletPhysics>();
+    return o;
+  }
+  SceneObject& loadDrive(TruckClass c = TruckClass::Small) {
+    SceneObject* truck = nullptr;
+    rt.scenes().addBuilder("Drive", [&](World& w) {
+      SceneObject& g = w.create("Ground");
+      g.setPosition({0, -0.5f, 0});
+      g.add<BoxCollider>([](BoxCollider& b) { b.size = {1000, 1, 1000}; });
+      truck = &buildTruck(w, "Truck", c, {0, 0, 0});
+      SceneObject& cam = w.create("Main Camera");
+      cam.add<Camera>();
+      SceneObject& gas = w.create("Gas");
+      gas.add<PedalButton>([](PedalButton& p) { p.pedal = Pedal::Gas; });
+    });
+    std::string error;
+    EXPECT_TRUE(rt.load("Drive", &error)) << error;
+    truck->get<VehicleDriveController>()->pedals.push_back(Ref<PedalButton>(world.findNamed("Gas")->get<PedalButton>()));
+    rt.runSeconds(1);  // settle on the springs
+    return *truck;
+  }
+  Runtime rt;
+  World& world = rt.world();
+};
+
+TEST_F(BulletVehicleTest, ThrottleDrivesForwardOnItsWheels) {
+  SceneObject& truck = loadDrive();
+  const float restY = truck.position().y;
+  EXPECT_NEAR(restY, 0, 0.2f);  // standing on its suspension, not on its chassis
+  rt.input().setAxis("Vertical", 1);
+  rt.runSeconds(4);
+  EXPECT_GT(truck.position().z, 10);
+  EXPECT_NEAR(truck.position().x, 0, 0.5f);
+  EXPECT_GT(truck.get<VehicleDriveController>()->forwardSpeed, 5);
+}
+
+TEST_F(BulletVehicleTest, PositiveSteeringTurnsRightBackPedalBrakesThenReverses) {
+  SceneObject& truck = loadDrive();
+  rt.input().setAxis("Vertical", 1);
+  rt.input().setAxis("Horizontal", 1);
+  rt.runSeconds(3);
+  EXPECT_GT(truck.position().x, 2);
+  rt.input().setAxis("Horizontal", 0);
+  rt.input().setAxis("Vertical", -1);
+  const auto& controller = *truck.get<VehicleDriveController>();
+  int frames = 0;
+  while (controller.forwardSpeed > 0.5f && frames < 180) {
+    rt.step();
+    ++frames;
+  }
+  EXPECT_LT(frames, 180);  // stopped within three seconds
+  rt.runSeconds(2);
+  EXPECT_LT(controller.forwardSpeed, -1);  // and then backs up
+}
+
+TEST_F(BulletVehicleTest, GasPedalDrivesAndADisabledControllerDoesNot) {
+  SceneObject& truck = loadDrive();
+  auto* gas = world.findNamed("Gas")->get<PedalButton>();
+  gas->press();
+  truck.get<VehicleDriveController>()->setEnabled(false);
+  rt.runSeconds(2);
+  EXPECT_NEAR(truck.position().z, 0, 0.2f);
+  truck.get<VehicleDriveController>()->setEnabled(true);
+  rt.runSeconds(2);
+  EXPECT_GT(truck.position().z, 3);
+}
+
+TEST_F(BulletVehicleTest, HandBrakeHoldsTheTruckAgainstThrottle) {
+  SceneObject& truck = loadDrive();
+  rt.input().press("Space");
+  rt.input().setAxis("Vertical", 0.3f);
+  rt.runSeconds(2);
+  EXPECT_LT(truck.position().z, 1.5f);
+}
+
+TEST(BulletVehicleClassTest, HeavierClassesAccelerateMoreSlowly) {
+  auto distanceIn3s = [](TruckClass c) {
+    RuntimeOptions o;
+    o.registerComponents = registerEngineComponents;
+    o.physics = std::make_unique<BulletPhysics>();
+    Runtime rt(std::move(o));
+    SceneObject* truck = nullptr;
+    rt.scenes().addBuilder("Drive", [&](World& w) {
+      SceneObject& g = w.create("Ground");
+      g.setPosition({0, -0.5f, 0});
+      g.add<BoxCollider>([](BoxCollider& b) { b.size = {1000, 1, 1000}; });
+      truck = &buildTruck(w, "Truck", c, {0, 0, 0});
+    });
+    EXPECT_TRUE(rt.load("Drive"));
+    rt.runSeconds(1);
+    rt.input().setAxis("Vertical", 1);
+    rt.runSeconds(3);
+    return truck->position().z;
+  };
+  const float small = distanceIn3s(TruckClass::Small), big = distanceIn3s(TruckClass::Big),
+              tanker = distanceIn3s(TruckClass::Tanker);
+  EXPECT_GT(small, big);
+  EXPECT_GT(big, tanker);
+  EXPECT_GT(tanker, 3);
+}
+
+TEST_F(BulletVehicleTest, ChaseCameraEasesBehindTheTruckAndApplySnaps) {
+  SceneObject& truck = loadDrive();
+  SceneObject& cam = *world.findNamed("Main Camera");
+  auto& chase = *truck.get<ChaseCameraConfig>();
+  const Vec3 behind = truck.position() + Vec3{0, chase.height, -chase.distance};
+  EXPECT_NEAR(distance(cam.position(), behind), 0, 0.5f);  // a second of easing from the origin
+  chase.distance = 30;
+  rt.step();
+  const float gap = distance(cam.position(), truck.position() + Vec3{0, chase.height, -30});
+  EXPECT_GT(gap, 1);  // eases, does not jump
+  chase.apply();
+  EXPECT_NEAR(distance(cam.position(), truck.position() + Vec3{0, chase.height, -30}), 0, 0.01f);
+  EXPECT_GT(dot(cam.forward(), truck.position() - cam.position()), 0);  // looks at the truck
+}
+
+}  // namespace
+}  // namespace hauler
