@@ -1,0 +1,81 @@
+// Real physics: how fast the autopilot plays its practice level (simulated
+// seconds per wall second), and the cost of one physics step in a level with
+// a truck, 20 traffic vehicles and 200 static colliders.
+
+#include <benchmark/benchmark.h>
+
+#include "bot/Autopilot.h"
+#include "bot/bot_components.h"
+#include "bot/practice_level.h"
+#include "engine/bullet_physics.h"
+#include "engine/runtime.h"
+#include "platform/engine_components.h"
+#include "platform/world.h"
+
+namespace hauler {
+namespace {
+
+RuntimeOptions bulletOptions() {
+  RuntimeOptions o;
+  o.registerComponents = [](ComponentRegistry& r) {
+    registerEngineComponents(r);
+    registerBotComponents(r);
+  };
+  o.physics = std::make_unique<BulletPhysics>();
+  return o;
+}
+
+void BM_AutopilotPracticeLevel(benchmark::State& state) {
+  double simulated = 0;
+  for (auto _ : state) {
+    Runtime rt(bulletOptions());
+    rt.scenes().addBuilder(PracticeLevel::kScene, [](World& w) { PracticeLevel::build(w); });
+    rt.load(PracticeLevel::kScene);
+    Autopilot pilot(rt.world(), *rt.world().findNamed("Truck"));
+    int frames = 0;
+    while (rt.settings().get("Cash") == 0 && frames < 60 * 90) {
+      pilot.drive();
+      rt.step();
+      ++frames;
+    }
+    simulated += frames / 60.0;
+  }
+  state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_AutopilotPracticeLevel)->Unit(benchmark::kMillisecond);
+
+// Traffic vehicles are kinematic bodies moved along the road each frame, as
+// path movers move them.
+void BM_PhysicsStepTrafficLevel(benchmark::State& state) {
+  Runtime rt(bulletOptions());
+  std::vector<SceneObject*> traffic;
+  rt.scenes().addBuilder("Traffic", [&](World& w) {
+    SceneObject& g = w.create("Ground");
+    g.setPosition({0, -0.5f, 0});
+    g.add<BoxCollider>([](BoxCollider& b) { b.size = {1000, 1, 1000}; });
+    buildTruck(w, "Truck", TruckClass::Big, {0, 0, 0});
+    for (int i = 0; i < 200; ++i) {
+      SceneObject& s = w.create("Building");
+      s.setPosition({static_cast<float>((i % 20) * 40 - 400), 5, static_cast<float>((i / 20) * 40 - 200)});
+      s.add<BoxCollider>([](BoxCollider& b) { b.size = {10, 10, 10}; });
+    }
+    for (int i = 0; i < 20; ++i) {
+      SceneObject& car = w.create("Car");
+      car.setPosition({static_cast<float>(i * 6 - 60), 0.8f, 20});
+      car.add<PhysicsBody>([](PhysicsBody& b) { b.setKinematic(true); });
+      car.add<BoxCollider>([](BoxCollider& b) { b.size = {2, 1.5f, 4.5f}; });
+      traffic.push_back(&car);
+    }
+  });
+  rt.load("Traffic");
+  rt.input().setAxis("Vertical", 1);
+  for (auto _ : state) {
+    for (SceneObject* car : traffic) car->setPosition(car->position() + Vec3{0, 0, 0.15f});
+    rt.step();
+  }
+  state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PhysicsStepTrafficLevel)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace hauler
