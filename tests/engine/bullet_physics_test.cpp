@@ -73,10 +73,11 @@ class BulletPhysicsTest : public ::testing::Test {
   }
   std::vector<std::string> drain() { return std::exchange(journal, {}); }
 
+  // Before the runtime: recorders write into it while the runtime tears down.
+  std::vector<std::string> journal;
   BulletPhysics* bullet = nullptr;
   Runtime rt;
   World& world = rt.world();
-  std::vector<std::string> journal;
 };
 
 TEST_F(BulletPhysicsTest, BodyPassingThroughTriggerBeginsStaysAndEndsOnBothSidesAndOnTheBody) {
