@@ -5,6 +5,7 @@
 
 #include "menus/MainMenu.h"
 #include "missions/TruckMission.h"
+#include "services/ADManager.h"
 #include "services/CollVoices.h"
 #include "services/audioManager.h"
 
@@ -250,10 +251,13 @@ void LevelRunManager::pauseInstruction() {
   if (audioManager* voice = audioManager::inst.get()) voice->stopp();
 }
 
-// The top banner goes through the ad manager once it is part of the build.
-void LevelRunManager::showTopBanner() {}
+void LevelRunManager::showTopBanner() {
+  if (ADManager* ads = ADManager::Instance(world())) ads->ShowSmartTopBanner();
+}
 
-void LevelRunManager::hideTopBanner() {}
+void LevelRunManager::hideTopBanner() {
+  if (ADManager* ads = ADManager::Instance(world())) ads->HideSmartTopBanner();
+}
 
 void LevelRunManager::activate(const Ref<SceneObject>& object, std::string_view field, bool active) {
   if (SceneObject* o = require(object, field)) o->setActive(active);
