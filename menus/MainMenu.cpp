@@ -4,7 +4,6 @@
 #include <charconv>
 #include <optional>
 
-#include "platform/audio.h"
 // The ad manager is being built beside the menu; until its header is in the
 // tree the menu shows no ads.
 #if __has_include("services/ADManager.h")
