@@ -4,12 +4,7 @@
 #include <charconv>
 #include <optional>
 
-// The ad manager is being built beside the menu; until its header is in the
-// tree the menu shows no ads.
-#if __has_include("services/ADManager.h")
 #include "services/ADManager.h"
-#define HAULER_MENU_ADS 1
-#endif
 
 namespace hauler {
 
@@ -167,12 +162,10 @@ void MainMenu::initialiseStore() {
 
 TimedSequence MainMenu::StartingAds() {
   co_await waitSeconds(0.1);
-#ifdef HAULER_MENU_ADS
   if (ADManager* ads = ADManager::Instance(world())) {
     ads->ShowBannerTopLeftSmall();
     ads->ShowBannerTopRightSmall();
   }
-#endif
   co_await nextFrame();
 }
 
@@ -371,9 +364,7 @@ void MainMenu::backPressed() {
 }
 
 void MainMenu::showSecondaryInterstitial() {
-#ifdef HAULER_MENU_ADS
   if (ADManager* ads = ADManager::Instance(world())) ads->ShowSecondaryInterstitial();
-#endif
 }
 
 // ---- Truck shop ----
