@@ -1,0 +1,207 @@
+// The level builder: the same input gives the same bytes, generated objects
+// carry their tags and ids, placeholders are filled, and bad input is refused
+// with a message naming the level and the field.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "tools/levelbuilder/level_builder.h"
+
+namespace hauler::levels {
+namespace {
+
+Json missionSet() {
+  return Json::parse(R"({"scene": "Test", "template": "t.json", "kind": "mission", "levels": [
+    {"name": "One", "instruction": "Go", "minutes": 1, "seconds": 30, "start": {"at": [0, 0], "yaw": 10},
+     "route": [[0, 10], [10, 20]], "gates": [{"at": [0, 5], "keeper": [4, 5]}],
+     "turns": [{"at": [5, 15], "turn": "Left"}], "hitch": {"at": [0, 30], "load": "tanker", "area": {"at": [0, 40]}},
+     "fuelStops": [{"at": [1, 1]}], "pumps": [{"at": [2, 2]}], "coins": [[3, 3]],
+     "traffic": [{"route": [[0, 50], [0, 60]], "speed": 4}], "finish": {"at": [10, 50], "tag": "Finish2"}},
+    {"instruction": "Again", "minutes": 0, "seconds": 45, "start": {"at": [1, 2, 3]},
+     "route": [[5, 5]], "finish": {"at": [9, 9]}}]})");
+}
+
+Json missionTemplate() {
+  return Json::parse(R"({
+    "kinds": {"gate": {"children": [{"name": "Leaf"}]}, "marker": {"scale": [2, 2, 2]}},
+    "objects": [
+      {"name": "Levels", "children": [{"$generate": "levels"}]},
+      {"name": "Route", "children": [{"$generate": "markers"}]},
+      {"name": "Manager", "components": [{"type": "X", "fields": {"L": "$levels", "M": "$markers", "I": "$instructions",
+        "Min": "$minutes", "Sec": "$seconds", "T": "$traffic", "C": "$cams", "D": "$drivers", "W": "$workers",
+        "K": "$gateKeepers"}}]}]})");
+}
+
+std::string build(const Json& set, const Json& templ) {
+  std::string text, error;
+  EXPECT_TRUE(buildScene(set, templ, text, error)) << error;
+  return text;
+}
+
+// The first object named `name` at any depth.
+const Json* find(const Json& v, const std::string& name) {
+  if (v.is_object() && v.contains("name") && v["name"] == name) return &v;
+  if (v.is_object() || v.is_array())
+    for (const Json& e : v)
+      if (const Json* f = find(e, name)) return f;
+  return nullptr;
+}
+
+TEST(LevelBuilder, SameInputGivesTheSameBytes) {
+  const std::string first = build(missionSet(), missionTemplate());
+  EXPECT_EQ(first, build(missionSet(), missionTemplate()));
+  EXPECT_EQ(first.back(), '\n');
+}
+
+TEST(LevelBuilder, GeneratesTaggedObjectsAndFillsPlaceholders) {
+  const Json scene = Json::parse(build(missionSet(), missionTemplate()));
+  EXPECT_EQ(scene["scene"], "Test");
+  EXPECT_FALSE(scene.contains("kinds"));
+  const Json& levels = scene["objects"][0]["children"];
+  ASSERT_EQ(levels.size(), 2u);
+  EXPECT_EQ(levels[0]["id"], "level0");
+  EXPECT_EQ(levels[0]["active"], false);
+
+  struct Expect {
+    const char* name;
+    const char* tag;
+  };
+  for (const Expect& e : {Expect{"StartingPoint", "StartingPoint"}, Expect{"CheckPoint0", "CheckPoint"},
+                          Expect{"Gate0", "OpenGate"}, Expect{"Turn0", "Left"}, Expect{"LooseTanker", "Pick"},
+                          Expect{"HitchArea", "PC1"}, Expect{"FuelStop0", "F1"}, Expect{"Pump0", "Fin"},
+                          Expect{"Coin0", "dollar"}, Expect{"Finish", "Finish2"}}) {
+    const Json* o = find(levels[0], e.name);
+    ASSERT_NE(o, nullptr) << e.name;
+    EXPECT_EQ((*o)["tag"], e.tag) << e.name;
+  }
+  EXPECT_EQ((*find(levels[0], "StartingPoint"))["rotation"], Json::parse("[0, 10.0, 0]"));
+  EXPECT_EQ((*find(levels[1], "StartingPoint"))["position"], Json::parse("[1.0, 2.0, 3.0]"));
+  // The first checkpoint faces the way from the start; the second from the first.
+  EXPECT_EQ((*find(levels[0], "CheckPoint1"))["rotation"], Json::parse("[0, 45.0, 0]"));
+  EXPECT_EQ((*find(levels[0], "Gate0"))["children"][0]["name"], "Leaf");
+  EXPECT_EQ((*find(levels[0], "Car0"))["components"][0]["fields"]["waypoints"], Json::parse(R"(["level0car0w0", "level0car0w1"])"));
+
+  const Json& markers = scene["objects"][1]["children"];
+  ASSERT_EQ(markers.size(), 2u);
+  EXPECT_EQ(markers[0]["children"].size(), 2u);
+  EXPECT_FALSE(markers[0]["children"][0].contains("active"));  // only the first marker shows at the start
+  EXPECT_EQ(markers[0]["children"][1]["active"], false);
+  EXPECT_EQ(markers[0]["children"][1]["scale"], Json::parse("[2, 2, 2]"));
+
+  const Json& f = scene["objects"][2]["components"][0]["fields"];
+  EXPECT_EQ(f["L"], Json::parse(R"(["level0", "level1"])"));
+  EXPECT_EQ(f["M"], Json::parse(R"(["markers0", "markers1"])"));
+  EXPECT_EQ(f["I"], Json::parse(R"(["Go", "Again"])"));
+  EXPECT_EQ(f["Min"], Json::parse("[1, 0]"));
+  EXPECT_EQ(f["Sec"], Json::parse("[30, 45]"));
+  EXPECT_EQ(f["T"], Json::parse(R"(["level0car0"])"));
+  EXPECT_EQ(f["C"], Json::parse(R"(["level0cam", "level1cam"])"));
+  EXPECT_EQ(f["D"], Json::parse(R"(["level0driver", "level1driver"])"));
+  EXPECT_EQ(f["W"], Json::parse(R"(["level0worker", "level1worker"])"));
+  EXPECT_EQ(f["K"], Json::parse(R"(["level0keeper", null])"));
+}
+
+TEST(LevelBuilder, ParkingLevelsHoldObstaclesAndAFinishArea) {
+  const Json set = Json::parse(R"({"scene": "P", "kind": "parking", "levels": [
+    {"start": {"at": [0, 0]}, "obstacles": [{"at": [2, 3], "size": [1, 1, 1], "yaw": 30}], "finish": {"at": [0, 20]}}]})");
+  const Json templ = Json::parse(R"({"kinds": {"finish": {"children": [{"name": "Area"}]}},
+    "objects": [{"name": "Levels", "children": [{"$generate": "levels"}]}]})");
+  const Json scene = Json::parse(build(set, templ));
+  const Json& level = scene["objects"][0]["children"][0];
+  const Json* obstacle = find(level, "Obstacle0");
+  ASSERT_NE(obstacle, nullptr);
+  EXPECT_EQ((*obstacle)["tag"], "obstacles");
+  EXPECT_EQ((*obstacle)["components"][0]["fields"]["size"], Json::parse("[1, 1, 1]"));
+  EXPECT_FALSE((*obstacle)["components"][0]["fields"].contains("isTrigger"));
+  const Json* finish = find(level, "Finish");
+  ASSERT_NE(finish, nullptr);
+  EXPECT_EQ((*finish)["tag"], "Finish");
+  EXPECT_EQ((*finish)["children"][0]["name"], "Area");
+  EXPECT_EQ(find(level, "FinishCam"), nullptr);
+}
+
+struct BadInput {
+  const char* what;
+  const char* pointer;  // JSON pointer into the mission set, or "/template..." into the template
+  const char* value;    // replacement JSON; "remove" removes the member
+  const char* message;
+};
+
+class BadInputs : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputs, AreRefusedNamingTheLevelAndField) {
+  Json set = missionSet();
+  Json templ = missionTemplate();
+  std::string pointer = GetParam().pointer;
+  Json* root = &set;
+  if (pointer.rfind("/template", 0) == 0) {
+    root = &templ;
+    pointer = pointer.substr(9);
+  }
+  const Json::json_pointer p(pointer);
+  if (std::string(GetParam().value) == "remove") root->at(p.parent_pointer()).erase(p.back());
+  else (*root)[p] = Json::parse(GetParam().value);
+  std::string text, error;
+  EXPECT_FALSE(buildScene(set, templ, text, error));
+  EXPECT_EQ(error, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadInputs,
+    ::testing::Values(
+        BadInput{"unknown level field", "/levels/0/rout", "[]", "level 0 ('One'), field 'rout': no such field"},
+        BadInput{"level that is not an object", "/levels/1", "3", "level 1: expected an object"},
+        BadInput{"missing start", "/levels/1/start", "remove", "level 1, field 'start': is missing"},
+        BadInput{"short point", "/levels/0/route/1", "[1]", "level 0 ('One'), field 'route[1]': expected [x, z] or [x, y, z]"},
+        BadInput{"empty route", "/levels/1/route", "[]", "level 1, field 'route': needs at least one checkpoint"},
+        BadInput{"countdown out of range", "/levels/0/minutes", "60",
+                 "level 0 ('One'), field 'minutes': expected a whole number from 0 to 59"},
+        BadInput{"no time at all", "/levels/1/seconds", "0", "level 1, field 'seconds': the countdown must be above 0"},
+        BadInput{"missing instruction", "/levels/1/instruction", "remove", "level 1, field 'instruction': is missing"},
+        BadInput{"unknown turn", "/levels/0/turns/0/turn", "\"Up\"",
+                 "level 0 ('One'), field 'turns[0].turn': expected one of \"Left\", \"Right\", \"ContinueStraight\""},
+        BadInput{"unknown hitch load", "/levels/0/hitch/load", "\"boat\"",
+                 "level 0 ('One'), field 'hitch.load': expected one of \"trailer\", \"tanker\""},
+        BadInput{"finish tag of another kind", "/levels/0/finish/tag", "\"Fin\"",
+                 "level 0 ('One'), field 'finish.tag': expected one of \"Finish\", \"Finish2\", \"Finish3\""},
+        BadInput{"unknown key in a placed thing", "/levels/0/pumps/0/spin", "1",
+                 "level 0 ('One'), field 'pumps[0].spin': no such field"},
+        BadInput{"zero size", "/levels/0/gates/0/size", "[1, 0, 1]",
+                 "level 0 ('One'), field 'gates[0].size': expected [x, y, z] sizes above 0"},
+        BadInput{"traffic with one point", "/levels/0/traffic/0/route", "[[0, 0]]",
+                 "level 0 ('One'), field 'traffic[0].route': needs at least two points"},
+        BadInput{"no levels", "/levels", "[]", "level set: 'levels' must be a non-empty array"},
+        BadInput{"unknown environment kind", "/kind", "\"boats\"", "level set: 'kind' must be \"mission\" or \"parking\""},
+        BadInput{"unknown placeholder", "/template/objects/2/components/0/fields/L", "\"$level\"",
+                 "template.objects.components.fields.L: unknown placeholder '$level'"},
+        BadInput{"unknown kind", "/template/kinds/wall", "{}", "template: kinds: no such kind 'wall'"},
+        BadInput{"generate of an unknown part", "/template/objects/0/children/0/$generate", "\"walls\"",
+                 "template.objects.children: {\"$generate\": ...} takes \"levels\" or \"markers\" alone"}),
+    [](const ::testing::TestParamInfo<BadInput>& info) {
+      std::string n = info.param.what;
+      for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
+
+TEST(LevelBuilder, FilesAreReadWithTheTemplateBesideThem) {
+  const auto dir = std::filesystem::temp_directory_path() / ("hauler_levels_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "set.json") << missionSet().dump();
+  std::ofstream(dir / "t.json") << missionTemplate().dump();
+  std::string text, error;
+  EXPECT_TRUE(buildSceneFromFile(dir / "set.json", text, error)) << error;
+  EXPECT_EQ(text, build(missionSet(), missionTemplate()));
+  std::filesystem::remove(dir / "t.json");
+  EXPECT_FALSE(buildSceneFromFile(dir / "set.json", text, error));
+  EXPECT_EQ(error, (dir / "t.json").string() + ": cannot be read");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace hauler::levels

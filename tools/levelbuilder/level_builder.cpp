@@ -1,0 +1,599 @@
+#include "tools/levelbuilder/level_builder.h"
+
+#include <cmath>
+#include <fstream>
+#include <initializer_list>
+#include <numbers>
+#include <sstream>
+#include <string_view>
+#include <vector>
+
+namespace hauler::levels {
+
+namespace {
+
+struct BuildError {
+  std::string message;
+};
+
+[[noreturn]] void fail(const std::string& message) { throw BuildError{message}; }
+
+// Where a value sits in the input, for messages: "level 3 ('Docks'), field 'route[1]'".
+class Where {
+ public:
+  Where(std::string level, std::string field) : level_(std::move(level)), field_(std::move(field)) {}
+  [[nodiscard]] Where operator[](std::size_t i) const { return {level_, field_ + "[" + std::to_string(i) + "]"}; }
+  [[nodiscard]] Where dot(std::string_view key) const {
+    return {level_, field_.empty() ? std::string(key) : field_ + "." + std::string(key)};
+  }
+  [[noreturn]] void fail(const std::string& what) const {
+    hauler::levels::fail(level_ + ", field '" + field_ + "': " + what);
+  }
+
+ private:
+  std::string level_, field_;
+};
+
+void checkKeys(const Json& o, std::initializer_list<std::string_view> allowed, const Where& where) {
+  if (!o.is_object()) where.fail("expected an object");
+  for (auto it = o.begin(); it != o.end(); ++it) {
+    bool known = false;
+    for (std::string_view a : allowed) known = known || it.key() == a;
+    if (!known) where.dot(it.key()).fail("no such field");
+  }
+}
+
+double number(const Json& v, const Where& where) {
+  if (!v.is_number()) where.fail("expected a number");
+  return v.get<double>();
+}
+
+int wholeNumber(const Json& v, int low, int high, const Where& where) {
+  if (!v.is_number_integer() || v.get<long long>() < low || v.get<long long>() > high)
+    where.fail("expected a whole number from " + std::to_string(low) + " to " + std::to_string(high));
+  return v.get<int>();
+}
+
+std::string text(const Json& v, const Where& where) {
+  if (!v.is_string()) where.fail("expected text");
+  return v.get<std::string>();
+}
+
+const Json& array(const Json& v, const Where& where) {
+  if (!v.is_array()) where.fail("expected an array");
+  return v;
+}
+
+// Rounds to hundredths so derived angles read cleanly in the scene file.
+double tidy(double x) { return std::round(x * 100.0) / 100.0; }
+
+struct Point {
+  double x = 0, y = 0, z = 0;
+};
+
+Point point(const Json& v, const Where& where) {
+  if (!v.is_array() || (v.size() != 2 && v.size() != 3)) where.fail("expected [x, z] or [x, y, z]");
+  for (const Json& n : v)
+    if (!n.is_number()) where.fail("expected [x, z] or [x, y, z]");
+  if (v.size() == 2) return {v[0].get<double>(), 0, v[1].get<double>()};
+  return {v[0].get<double>(), v[1].get<double>(), v[2].get<double>()};
+}
+
+Json position(const Point& p) { return Json::array({p.x, p.y, p.z}); }
+
+// The heading in degrees that faces from `a` to `b` (+Z forward, +X right).
+double headingFrom(const Point& a, const Point& b) {
+  if (a.x == b.x && a.z == b.z) return 0;
+  return tidy(std::atan2(b.x - a.x, b.z - a.z) * 180.0 / std::numbers::pi);
+}
+
+Json size3(const Json& v, const Where& where) {
+  if (!v.is_array() || v.size() != 3) where.fail("expected [x, y, z] sizes");
+  for (const Json& n : v)
+    if (!n.is_number() || n.get<double>() <= 0) where.fail("expected [x, y, z] sizes above 0");
+  return v;
+}
+
+// A placed thing of a level: {"at": point, "yaw": degrees, "size": [x, y, z]}
+// plus the keys a kind allows.
+struct Placed {
+  Point at;
+  double yaw = 0;
+  bool hasYaw = false;
+  Json size;
+};
+
+Placed placed(const Json& v, std::initializer_list<std::string_view> extraKeys, const Where& where) {
+  std::vector<std::string_view> keys{"at", "yaw", "size"};
+  keys.insert(keys.end(), extraKeys.begin(), extraKeys.end());
+  if (!v.is_object()) where.fail("expected an object with 'at'");
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    bool known = false;
+    for (std::string_view k : keys) known = known || it.key() == k;
+    if (!known) where.dot(it.key()).fail("no such field");
+  }
+  if (!v.contains("at")) where.dot("at").fail("is missing");
+  Placed p;
+  p.at = point(v["at"], where.dot("at"));
+  if (v.contains("yaw")) {
+    p.yaw = number(v["yaw"], where.dot("yaw"));
+    p.hasYaw = true;
+  }
+  if (v.contains("size")) p.size = size3(v["size"], where.dot("size"));
+  return p;
+}
+
+std::string oneOf(const Json& v, std::initializer_list<std::string_view> choices, const Where& where) {
+  const std::string t = text(v, where);
+  std::string list;
+  for (std::string_view c : choices) {
+    if (t == c) return t;
+    list += (list.empty() ? "" : ", ") + std::string("\"") + std::string(c) + "\"";
+  }
+  where.fail("expected one of " + list);
+}
+
+Json boxCollider(const Json& size, bool trigger) {
+  Json fields = Json::object();
+  if (trigger) fields["isTrigger"] = true;
+  fields["size"] = size;
+  return Json{{"type", "BoxCollider"}, {"fields", fields}};
+}
+
+// The per-kind extras of the template, merged into generated objects.
+class Kinds {
+ public:
+  explicit Kinds(const Json* kinds) : kinds_(kinds) {}
+
+  void apply(std::string_view kind, Json& object) const {
+    if (!kinds_) return;
+    auto it = kinds_->find(std::string(kind));
+    if (it == kinds_->end()) return;
+    for (auto k = it->begin(); k != it->end(); ++k) {
+      if (k.key() == "components" || k.key() == "children") {
+        Json& list = object[k.key()];
+        if (!list.is_array()) list = Json::array();
+        for (const Json& e : *k) list.push_back(e);
+      } else if (!object.contains(k.key())) {
+        object[k.key()] = *k;
+      }
+    }
+  }
+
+  static void check(const Json& kinds) {
+    static constexpr std::string_view known[] = {"checkpoint", "gate",     "turn", "fuelStop", "pump",     "finish", "hitch",
+                                                 "hitchArea",  "coin",     "car",  "marker",   "obstacle", "start",
+                                                 "finishCam",  "driver",   "worker", "gateKeeper"};
+    if (!kinds.is_object()) fail("template: 'kinds' must be an object");
+    for (auto it = kinds.begin(); it != kinds.end(); ++it) {
+      bool ok = false;
+      for (std::string_view k : known) ok = ok || it.key() == k;
+      if (!ok) fail("template: kinds: no such kind '" + it.key() + "'");
+      if (!it->is_object()) fail("template: kinds '" + it.key() + "' must be an object");
+      for (auto k = it->begin(); k != it->end(); ++k)
+        if (k.key() != "components" && k.key() != "children" && k.key() != "scale" && k.key() != "active")
+          fail("template: kinds '" + it.key() + "': unknown key '" + k.key() + "'");
+    }
+  }
+
+ private:
+  const Json* kinds_;
+};
+
+struct Generated {
+  Json levels = Json::array();
+  Json markers = Json::array();
+  Json levelIds = Json::array();
+  Json markerIds = Json::array();
+  Json instructions = Json::array();
+  Json minutes = Json::array();
+  Json seconds = Json::array();
+  Json traffic = Json::array();
+  Json cams = Json::array();
+  Json drivers = Json::array();
+  Json workers = Json::array();
+  Json gateKeepers = Json::array();
+};
+
+class LevelWriter {
+ public:
+  LevelWriter(int index, const Json& level, bool mission, const Kinds& kinds, Generated& out)
+      : index_(index), level_(level), mission_(mission), kinds_(kinds), out_(out), id_("level" + std::to_string(index)) {
+    std::string label = "level " + std::to_string(index);
+    if (level.is_object() && level.contains("name") && level["name"].is_string())
+      label += " ('" + level["name"].get<std::string>() + "')";
+    label_ = label;
+  }
+
+  void write() {
+    if (!level_.is_object()) fail(label_ + ": expected an object");
+    if (mission_)
+      checkKeys(level_, {"name", "instruction", "minutes", "seconds", "start", "route", "gates", "turns", "hitch",
+                         "fuelStops", "pumps", "finish", "traffic", "coins", "objects"},
+                Where(label_, ""));
+    else
+      checkKeys(level_, {"name", "start", "obstacles", "finish", "coins", "objects"}, Where(label_, ""));
+
+    object_ = Json{{"name", "Level" + std::to_string(index_)}, {"id", id_}, {"active", false}};
+    children_ = Json::array();
+    writeStart();
+    if (mission_) writeMission();
+    else writeParking();
+    writeCoins();
+    if (level_.contains("objects"))
+      for (const Json& o : array(level_["objects"], field("objects"))) children_.push_back(o);
+    object_["children"] = children_;
+    out_.levels.push_back(object_);
+    out_.levelIds.push_back(id_);
+  }
+
+ private:
+  [[nodiscard]] Where field(std::string_view name) const { return {label_, std::string(name)}; }
+
+  const Json& required(std::string_view name) const {
+    if (!level_.contains(std::string(name))) field(name).fail("is missing");
+    return level_[std::string(name)];
+  }
+
+  Json& add(std::string_view kind, std::string name, const Point& at, double yaw, std::string tag = {}) {
+    Json o{{"name", std::move(name)}};
+    if (!tag.empty()) o["tag"] = std::move(tag);
+    o["position"] = position(at);
+    if (yaw != 0) o["rotation"] = Json::array({0, yaw, 0});
+    o["components"] = Json::array();
+    children_.push_back(std::move(o));
+    pendingKind_.emplace_back(kind);
+    return children_.back();
+  }
+
+  // Template extras go last so generated components come first.
+  void finishKinds() {
+    for (std::size_t i = 0; i < pendingKind_.size(); ++i) {
+      Json& o = children_[i];
+      kinds_.apply(pendingKind_[i], o);
+      if (o["components"].empty()) o.erase("components");
+    }
+  }
+
+  void writeStart() {
+    const Placed s = placed(required("start"), {}, field("start"));
+    start_ = s.at;
+    add("start", "StartingPoint", s.at, s.yaw, "StartingPoint");
+  }
+
+  // A trigger volume facing its heading (given, or the way the truck comes from).
+  void volume(std::string_view kind, const std::string& name, const std::string& tag, const Placed& p, const Json& size,
+              const Point& from) {
+    const double yaw = p.hasYaw ? p.yaw : headingFrom(from, p.at);
+    Json& o = add(kind, name, p.at, yaw, tag);
+    o["components"].push_back(boxCollider(p.size.is_null() ? size : p.size, true));
+  }
+
+  void writeMission() {
+    out_.instructions.push_back(text(required("instruction"), field("instruction")));
+    out_.minutes.push_back(wholeNumber(required("minutes"), 0, 59, field("minutes")));
+    out_.seconds.push_back(wholeNumber(required("seconds"), 0, 59, field("seconds")));
+    if (out_.minutes.back() == 0 && out_.seconds.back() == 0) field("seconds").fail("the countdown must be above 0");
+    writeRoute();
+    writeGates();
+    writeTurns();
+    writeList("fuelStops", "fuelStop", "FuelStop", "F1", {8, 5, 12});
+    writeList("pumps", "pump", "Pump", "Fin", {8, 5, 12});
+    writeHitch();
+    writeFinish({"Finish", "Finish2", "Finish3"}, {10, 5, 14});
+    finishKinds();
+    writeFinishScene();
+    writeTraffic();
+  }
+
+  void writeParking() {
+    const Json& obstacles = array(required("obstacles"), field("obstacles"));
+    for (std::size_t i = 0; i < obstacles.size(); ++i) {
+      const Placed p = placed(obstacles[i], {}, field("obstacles")[i]);
+      if (p.size.is_null()) field("obstacles")[i].dot("size").fail("is missing");
+      Json& o = add("obstacle", "Obstacle" + std::to_string(i), p.at, p.yaw, "obstacles");
+      o["components"].push_back(boxCollider(p.size, false));
+    }
+    writeFinish({"Finish"}, {6, 4, 10});
+    finishKinds();
+  }
+
+  void writeRoute() {
+    const Json& route = array(required("route"), field("route"));
+    if (route.empty()) field("route").fail("needs at least one checkpoint");
+    Json group{{"name", "Markers" + std::to_string(index_)}, {"id", "markers" + std::to_string(index_)}};
+    Json markers = Json::array();
+    Point from = start_;
+    for (std::size_t i = 0; i < route.size(); ++i) {
+      Placed p;
+      p.at = point(route[i], field("route")[i]);
+      volume("checkpoint", "CheckPoint" + std::to_string(i), "CheckPoint", p, Json::array({14, 5, 2}), from);
+      Json marker{{"name", "Marker" + std::to_string(i)}, {"position", position(p.at)}};
+      if (i > 0) marker["active"] = false;
+      kinds_.apply("marker", marker);
+      markers.push_back(std::move(marker));
+      from = p.at;
+    }
+    lastRoutePoint_ = from;
+    group["children"] = std::move(markers);
+    out_.markers.push_back(std::move(group));
+    out_.markerIds.push_back("markers" + std::to_string(index_));
+  }
+
+  void writeList(std::string_view key, std::string_view kind, const std::string& name, const std::string& tag,
+                 std::initializer_list<double> size) {
+    if (!level_.contains(std::string(key))) return;
+    const Json& list = array(level_[std::string(key)], field(key));
+    for (std::size_t i = 0; i < list.size(); ++i)
+      volume(kind, name + std::to_string(i), tag, placed(list[i], {}, field(key)[i]), Json(size), lastRoutePoint_);
+  }
+
+  // Gates open as the truck comes; the first gate with a "keeper" point gets
+  // the level's gate keeper, who salutes.
+  void writeGates() {
+    Json keeper = nullptr;
+    if (level_.contains("gates")) {
+      const Json& list = array(level_["gates"], field("gates"));
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const Placed p = placed(list[i], {"keeper"}, field("gates")[i]);
+        volume("gate", "Gate" + std::to_string(i), "OpenGate", p, Json::array({12, 5, 2}), lastRoutePoint_);
+        if (list[i].contains("keeper") && keeper.is_null()) {
+          const Point at = point(list[i]["keeper"], field("gates")[i].dot("keeper"));
+          add("gateKeeper", "GateKeeper", at, headingFrom(at, p.at))["id"] = id_ + "keeper";
+          keeper = id_ + "keeper";
+        }
+      }
+    }
+    out_.gateKeepers.push_back(keeper);
+  }
+
+  void writeTurns() {
+    if (!level_.contains("turns")) return;
+    const Json& list = array(level_["turns"], field("turns"));
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      const Where w = field("turns")[i];
+      const Placed p = placed(list[i], {"turn"}, w);
+      if (!list[i].contains("turn")) w.dot("turn").fail("is missing");
+      const std::string tag = oneOf(list[i]["turn"], {"Left", "Right", "ContinueStraight"}, w.dot("turn"));
+      volume("turn", "Turn" + std::to_string(i), tag, p, Json::array({14, 5, 2}), lastRoutePoint_);
+    }
+  }
+
+  void writeHitch() {
+    if (!level_.contains("hitch")) return;
+    const Where w = field("hitch");
+    const Placed p = placed(level_["hitch"], {"load", "area"}, w);
+    if (!level_["hitch"].contains("load")) w.dot("load").fail("is missing");
+    if (!level_["hitch"].contains("area")) w.dot("area").fail("is missing");
+    const std::string load = oneOf(level_["hitch"]["load"], {"trailer", "tanker"}, w.dot("load"));
+    Json& loose = add("hitch", load == "trailer" ? "LooseTrailer" : "LooseTanker", p.at, p.yaw,
+                      load == "trailer" ? "Pick1" : "Pick");
+    loose["components"].push_back(boxCollider(p.size.is_null() ? Json::array({3, 4, 12}) : p.size, false));
+    volume("hitchArea", "HitchArea", "PC1", placed(level_["hitch"]["area"], {}, w.dot("area")),
+           Json::array({5, 5, 16}), p.at);
+  }
+
+  void writeFinish(std::initializer_list<std::string_view> tags, std::initializer_list<double> size) {
+    const Where w = field("finish");
+    const Placed p = placed(required("finish"), {"tag"}, w);
+    std::string tag = "Finish";
+    if (level_["finish"].contains("tag")) tag = oneOf(level_["finish"]["tag"], tags, w.dot("tag"));
+    volume("finish", "Finish", tag, p, Json(size), lastRoutePoint_);
+    finish_ = p.at;
+  }
+
+  // The closing scene of a mission level: its camera looking at the finish
+  // and the truck driver and worker who meet there, hidden until it plays.
+  void writeFinishScene() {
+    const Point cam{finish_.x + 12, finish_.y + 6, finish_.z - 12};
+    const std::string base = id_;
+    struct Figure {
+      std::string_view kind;
+      std::string name, id;
+      Point at;
+      double yaw;
+      Json* list;
+    };
+    const Figure figures[] = {
+        {"finishCam", "FinishCam", base + "cam", cam, headingFrom(cam, finish_), &out_.cams},
+        {"driver", "Driver", base + "driver", {finish_.x + 4, finish_.y, finish_.z}, -90, &out_.drivers},
+        {"worker", "Worker", base + "worker", {finish_.x + 6, finish_.y, finish_.z + 2}, -90, &out_.workers}};
+    for (const Figure& f : figures) {
+      Json o{{"name", f.name}, {"id", f.id}, {"active", false}, {"position", position(f.at)},
+             {"rotation", Json::array({0, f.yaw, 0})}};
+      kinds_.apply(f.kind, o);
+      children_.push_back(std::move(o));
+      f.list->push_back(f.id);
+    }
+  }
+
+  void writeCoins() {
+    if (!level_.contains("coins")) return;
+    const Json& coins = array(level_["coins"], field("coins"));
+    for (std::size_t i = 0; i < coins.size(); ++i) {
+      Json o{{"name", "Coin" + std::to_string(i)}, {"tag", "dollar"}, {"position", position(point(coins[i], field("coins")[i]))},
+             {"components", Json::array({Json{{"type", "SphereCollider"}, {"fields", {{"isTrigger", true}, {"radius", 1.5}}}}})}};
+      kinds_.apply("coin", o);
+      children_.push_back(std::move(o));
+    }
+  }
+
+  // City traffic: each car drives its own loop of waypoints, kept beside the
+  // car so the waypoints do not move with it.
+  void writeTraffic() {
+    if (!level_.contains("traffic")) return;
+    const Json& cars = array(level_["traffic"], field("traffic"));
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+      const Where w = field("traffic")[i];
+      checkKeys(cars[i], {"route", "speed"}, w);
+      if (!cars[i].contains("route")) w.dot("route").fail("is missing");
+      const Json& route = array(cars[i]["route"], w.dot("route"));
+      if (route.size() < 2) w.dot("route").fail("needs at least two points");
+      const double speed = cars[i].contains("speed") ? number(cars[i]["speed"], w.dot("speed")) : 8.0;
+      if (speed <= 0) w.dot("speed").fail("expected a speed above 0");
+      const std::string carId = id_ + "car" + std::to_string(i);
+      Json path{{"name", "TrafficRoute" + std::to_string(i)}};
+      Json points = Json::array();
+      Json waypointIds = Json::array();
+      for (std::size_t k = 0; k < route.size(); ++k) {
+        const std::string wid = carId + "w" + std::to_string(k);
+        points.push_back(Json{{"name", "W" + std::to_string(k)}, {"id", wid}, {"position", position(point(route[k], w.dot("route")[k]))}});
+        waypointIds.push_back(wid);
+      }
+      path["children"] = std::move(points);
+      children_.push_back(std::move(path));
+      const Point first = point(route[0], w.dot("route")[0]);
+      Json car{{"name", "Car" + std::to_string(i)}, {"id", carId}, {"position", position(first)},
+               {"rotation", Json::array({0, headingFrom(first, point(route[1], w.dot("route")[1])), 0})},
+               {"components", Json::array({Json{{"type", "PathMover"},
+                                                {"fields", {{"waypoints", waypointIds}, {"speed", speed}, {"loop", true}}}}})}};
+      kinds_.apply("car", car);
+      children_.push_back(std::move(car));
+      out_.traffic.push_back(carId);
+    }
+  }
+
+  int index_;
+  const Json& level_;
+  bool mission_;
+  const Kinds& kinds_;
+  Generated& out_;
+  std::string id_, label_;
+  Json object_, children_;
+  std::vector<std::string> pendingKind_;
+  Point start_, lastRoutePoint_, finish_;
+};
+
+// Replaces the template's placeholders with the generated parts.
+class Filler {
+ public:
+  explicit Filler(const Generated& g) : g_(g) {}
+
+  Json fill(const Json& v, const std::string& where) const {
+    if (v.is_string() && !v.get<std::string>().empty() && v.get<std::string>()[0] == '$') return value(v.get<std::string>(), where);
+    if (v.is_array()) {
+      Json out = Json::array();
+      for (const Json& e : v) {
+        if (e.is_object() && e.contains("$generate")) {
+          for (const Json& o : generated(e, where)) out.push_back(o);
+        } else {
+          out.push_back(fill(e, where));
+        }
+      }
+      return out;
+    }
+    if (v.is_object()) {
+      Json out = Json::object();
+      for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = fill(*it, where + "." + it.key());
+      return out;
+    }
+    return v;
+  }
+
+ private:
+  const Json& generated(const Json& e, const std::string& where) const {
+    const std::string what = e["$generate"].is_string() ? e["$generate"].get<std::string>() : "";
+    if (e.size() != 1 || (what != "levels" && what != "markers"))
+      fail("template" + where + ": {\"$generate\": ...} takes \"levels\" or \"markers\" alone");
+    return what == "levels" ? g_.levels : g_.markers;
+  }
+
+  const Json& value(const std::string& name, const std::string& where) const {
+    if (name == "$levels") return g_.levelIds;
+    if (name == "$markers") return g_.markerIds;
+    if (name == "$instructions") return g_.instructions;
+    if (name == "$minutes") return g_.minutes;
+    if (name == "$seconds") return g_.seconds;
+    if (name == "$traffic") return g_.traffic;
+    if (name == "$cams") return g_.cams;
+    if (name == "$drivers") return g_.drivers;
+    if (name == "$workers") return g_.workers;
+    if (name == "$gateKeepers") return g_.gateKeepers;
+    fail("template" + where + ": unknown placeholder '" + name + "'");
+  }
+
+  const Generated& g_;
+};
+
+void checkLevelSet(const Json& set) {
+  if (!set.is_object()) fail("level set: must be a JSON object");
+  for (auto it = set.begin(); it != set.end(); ++it)
+    if (it.key() != "scene" && it.key() != "template" && it.key() != "kind" && it.key() != "levels")
+      fail("level set: unknown key '" + it.key() + "'");
+  if (!set.contains("scene") || !set["scene"].is_string()) fail("level set: 'scene' must name the scene");
+  if (!set.contains("kind") || (set["kind"] != "mission" && set["kind"] != "parking"))
+    fail("level set: 'kind' must be \"mission\" or \"parking\"");
+  if (!set.contains("levels") || !set["levels"].is_array() || set["levels"].empty())
+    fail("level set: 'levels' must be a non-empty array");
+}
+
+}  // namespace
+
+bool buildScene(const Json& levelSet, const Json& sceneTemplate, std::string& sceneText, std::string& error) {
+  try {
+    checkLevelSet(levelSet);
+    if (!sceneTemplate.is_object()) fail("template: must be a JSON object");
+    const Json* kinds = nullptr;
+    if (auto it = sceneTemplate.find("kinds"); it != sceneTemplate.end()) {
+      Kinds::check(*it);
+      kinds = &*it;
+    }
+    const Kinds k(kinds);
+    Generated g;
+    const bool mission = levelSet["kind"] == "mission";
+    const Json& levels = levelSet["levels"];
+    for (std::size_t i = 0; i < levels.size(); ++i) LevelWriter(static_cast<int>(i), levels[i], mission, k, g).write();
+
+    Json scene = Json::object();
+    scene["scene"] = levelSet["scene"];
+    for (auto it = sceneTemplate.begin(); it != sceneTemplate.end(); ++it) {
+      if (it.key() == "kinds" || it.key() == "scene") continue;
+      scene[it.key()] = Filler(g).fill(*it, "." + it.key());
+    }
+    sceneText = scene.dump(1) + "\n";
+    return true;
+  } catch (const BuildError& e) {
+    error = e.message;
+    return false;
+  }
+}
+
+namespace {
+
+bool readJson(const std::filesystem::path& file, Json& out, std::string& error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    error = file.string() + ": cannot be read";
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  try {
+    out = Json::parse(text.str());
+  } catch (const Json::exception& e) {
+    error = file.string() + ": not valid JSON: " + e.what();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool buildSceneFromFile(const std::filesystem::path& levelSetFile, std::string& sceneText, std::string& error) {
+  Json set, templ;
+  if (!readJson(levelSetFile, set, error)) return false;
+  if (!set.is_object() || !set.contains("template") || !set["template"].is_string()) {
+    error = levelSetFile.string() + ": level set: 'template' must name the template file";
+    return false;
+  }
+  const std::string name = set["template"].get<std::string>();
+  const std::filesystem::path templateFile = levelSetFile.parent_path() / name;
+  if (!readJson(templateFile, templ, error)) return false;
+  if (!buildScene(set, templ, sceneText, error)) {
+    error = levelSetFile.string() + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace hauler::levels

@@ -1,0 +1,52 @@
+#pragma once
+// The level builder: turns a compact description of an environment's levels
+// (content/levels/<environment>.json) and its template (a scene file with
+// placeholders, content/levels/templates/) into the environment's scene file.
+//
+// A level set:
+//
+//   {"scene": "GamePlay", "template": "templates/city.json", "kind": "mission",
+//    "levels": [{"name": "Warm-up", "instruction": "...", "minutes": 2, "seconds": 30,
+//                "start": {"at": [0, 0], "yaw": 0},
+//                "route": [[0, 40], [20, 80]], "finish": {"at": [20, 120], "tag": "Finish"}, ...}]}
+//
+// Points are [x, z] on the ground or [x, y, z]. Every level becomes an
+// inactive object "Level<i>" (id "level<i>") holding its start point and its
+// tagged volumes and props; its route also becomes a marker group
+// "Markers<i>" (id "markers<i>") for route guidance, and a mission level
+// gets its closing scene's camera, driver and worker beside the finish.
+//
+// The template is a scene file in which:
+//   - an element {"$generate": "levels"} or {"$generate": "markers"} of an
+//     "objects" or "children" array is replaced by the generated objects;
+//   - a field value "$levels", "$markers", "$instructions", "$minutes",
+//     "$seconds", "$cams", "$drivers", "$workers", "$gateKeepers" (null on
+//     a level without one) or "$traffic" becomes the array with one entry
+//     per level (per traffic car for "$traffic");
+//   - the top-level "kinds" object gives, per kind of generated object
+//     ("checkpoint", "gate", "turn", "fuelStop", "pump", "finish", "hitch",
+//     "hitchArea", "coin", "car", "marker", "obstacle", "start", "finishCam",
+//     "driver", "worker", "gateKeeper"), extra keys
+//     merged into every object of that kind ("components", "children",
+//     "scale", "active"); it is not written to the scene.
+//
+// The same input always gives the same bytes.
+
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace hauler::levels {
+
+using Json = nlohmann::ordered_json;
+
+// Builds the scene text from a parsed level set and template. On failure
+// returns false with a message naming the level and the field.
+bool buildScene(const Json& levelSet, const Json& sceneTemplate, std::string& sceneText, std::string& error);
+
+// Reads the level set file and the template it names (relative to the level
+// set's folder) and builds the scene text.
+bool buildSceneFromFile(const std::filesystem::path& levelSetFile, std::string& sceneText, std::string& error);
+
+}  // namespace hauler::levels
