@@ -143,8 +143,11 @@ Reading readStore(sqlite3* db) {
   if (!settingsIsTable) return bad("its \"settings\" is not a table");
 
   {
+    // The full check, not quick_check: only it compares each index with its
+    // table, and a save looks keys up through the key's index, so a damaged
+    // index would send a save to the wrong row and lose it.
     Statement q;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &q.stmt, nullptr);
+    int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &q.stmt, nullptr);
     if (rc != SQLITE_OK) return failed(db, rc);
     rc = sqlite3_step(q.stmt);
     if (rc != SQLITE_ROW) return failed(db, rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);

@@ -7,6 +7,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-dev nlohmann-json3-dev libbullet-dev
+  clang-14 libclang-rt-14-dev
   espeak-ng sox
 )
 
