@@ -7,6 +7,7 @@
 
 #include "app/game_components.h"
 #include "engine/data_dir.h"
+#include "engine/game_settings.h"
 #include "engine/runtime.h"
 #include "engine/sqlite_store.h"
 #include "platform/path_mover.h"
@@ -56,7 +57,8 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
 
   std::string error;
   const auto buildList = contentFolder(options) / "build.json";
-  if (!runtime.scenes().loadBuildList(buildList, error)) {
+  if (!runtime.scenes().loadBuildList(buildList, error) ||
+      !loadGameSettings(contentFolder(options) / "settings.json", runtime.world().config(), error, true)) {
     err << "hauler: " << error << "\n";
     return 1;
   }

@@ -235,9 +235,9 @@ void LevelRunManager::Truck_Horn() {
 }
 
 void LevelRunManager::ADDS() {
-  const std::optional<std::string> url = world().config().text("SiblingGameStorePage");
+  const std::optional<std::string> url = world().config().text("url.sibling_game_1");
   if (!url) {
-    diagnostic("ADDS", "the setting \"SiblingGameStorePage\" is not set");
+    diagnostic("ADDS", "the setting \"url.sibling_game_1\" is not set");
     return;
   }
   world().app().openWebPage(*url);
