@@ -44,11 +44,9 @@ struct SimulatedAdLatency {
 
 class SimulatedPrimaryNetwork final : public PrimaryAdNetwork {
  public:
-  // The network's published test ad-unit ids: always valid, always filled
-  // unless a test scripts otherwise.
-  static constexpr std::string_view kTestBannerId = "sim-primary-test-banner";
-  static constexpr std::string_view kTestInterstitialId = "sim-primary-test-interstitial";
-  static constexpr std::string_view kTestRewardedId = "sim-primary-test-rewarded";
+  // The published test ad-unit ids (kTestBannerId and the others) come from
+  // PrimaryAdNetwork: always valid, always filled unless a test scripts
+  // otherwise.
 
   enum class AdKind { Banner, Interstitial, Rewarded };
 

@@ -287,6 +287,13 @@ class RewardedAd {
 
 class PrimaryAdNetwork {
  public:
+  // The network's published test ad-unit ids: always valid and served by
+  // every implementation, real or simulated. A game uses them until its own
+  // ids are configured.
+  static constexpr std::string_view kTestBannerId = "sim-primary-test-banner";
+  static constexpr std::string_view kTestInterstitialId = "sim-primary-test-interstitial";
+  static constexpr std::string_view kTestRewardedId = "sim-primary-test-rewarded";
+
   using InitCompletion = std::function<void(const PrimaryInitStatus&)>;
 
   virtual ~PrimaryAdNetwork() = default;
