@@ -27,7 +27,8 @@ struct LevelSet {
   const char* scene;   // inside content/scenes
 };
 
-constexpr LevelSet kLevelSets[] = {{"city.json", "GamePlay.json"}};
+constexpr LevelSet kLevelSets[] = {
+    {"city.json", "GamePlay.json"}, {"offroad.json", "GamePlayOffroad.json"}, {"parking.json", "GamePlayParking.json"}};
 
 TEST(ContentScenes, MatchTheirLevelSets) {
   for (const LevelSet& s : kLevelSets) {
@@ -45,8 +46,8 @@ std::vector<std::string> diagnostics(Runtime& rt) {
   return out;
 }
 
-// Every level of every level set: load it, open the briefing, press "Ok" and
-// drive off for a few seconds.
+// Every level of every level set: load it, close a mission's briefing with
+// "Ok", and run a few seconds.
 TEST(ContentScenes, EveryLevelStartsWithNoDiagnostic) {
   for (const LevelSet& s : kLevelSets) {
     const auto set = levels::Json::parse(readFile(kContent / "levels" / s.levels));
@@ -61,7 +62,9 @@ TEST(ContentScenes, EveryLevelStartsWithNoDiagnostic) {
       std::string error;
       ASSERT_TRUE(rt.load(scene, &error)) << error;
       rt.step();
-      ASSERT_TRUE(rt.press("Ok"));
+      if (set["kind"] == "mission") {
+        ASSERT_TRUE(rt.press("Ok"));
+      }
       rt.runSeconds(3);
       EXPECT_EQ(diagnostics(rt), std::vector<std::string>{});
     }
