@@ -9,6 +9,32 @@
 
 namespace hauler {
 
+namespace {
+
+// The store as the game's components see it: the game carries on after a
+// failed save, so the failure is told here, once for every failed save,
+// for the player and the debug log.
+class ReportedSettings final : public StoredSettings {
+ public:
+  // `log` gives the world's log, or null while the world is torn down.
+  ReportedSettings(StoredSettings& store, std::function<DebugLog*()> log) : store_(store), log_(std::move(log)) {}
+  [[nodiscard]] std::int32_t get(std::string_view key) const override { return store_.get(key); }
+  void set(std::string_view key, std::int32_t value) override { store_.set(key, value); }
+  [[nodiscard]] bool has(std::string_view key) const override { return store_.has(key); }
+  bool save() override {
+    if (store_.save()) return true;
+    if (DebugLog* log = log_()) log->warn("Settings: " + store_.lastError());
+    return false;
+  }
+  [[nodiscard]] const std::string& lastError() const override { return store_.lastError(); }
+
+ private:
+  StoredSettings& store_;
+  std::function<DebugLog*()> log_;
+};
+
+}  // namespace
+
 Runtime::Runtime(RuntimeOptions options)
     : settings_(options.settings ? std::move(options.settings) : std::make_unique<MemoryStore>()),
       physics_(std::move(options.physics)),
@@ -24,7 +50,8 @@ Runtime::Runtime(RuntimeOptions options)
     physics_ = std::move(scripted);
   }
   WorldServices services;
-  services.settings = settings_.get();
+  reportedSettings_ = std::make_unique<ReportedSettings>(*settings_, [this] { return world_ ? &world_->log() : nullptr; });
+  services.settings = reportedSettings_.get();
   services.physics = physics_.get();
   services.app = &app_;
   services.scenes = &scenes_;

@@ -39,6 +39,8 @@ class Runtime {
 
   [[nodiscard]] World& world() { return *world_; }
   [[nodiscard]] SceneList& scenes() { return scenes_; }
+  // The store itself; the game reaches it through the world, where a save
+  // that fails is also reported as a warning in the debug log.
   [[nodiscard]] StoredSettings& settings() { return *settings_; }
   [[nodiscard]] AudioSystem& audio() { return audio_; }
   [[nodiscard]] RecordingApplication& app() { return app_; }
@@ -78,6 +80,7 @@ class Runtime {
 
   ComponentRegistry registry_;
   std::unique_ptr<StoredSettings> settings_;
+  std::unique_ptr<StoredSettings> reportedSettings_;
   std::unique_ptr<PhysicsBackend> physics_;
   ScriptedPhysics* scripted_ = nullptr;
   AudioSystem audio_;
