@@ -125,6 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "Scene?: assets.sounds 'x': file '../../etc/passwd' must be a relative path inside the content folder"},
         BadFile{"absolute asset path", R"({"assets": {"sprites": {"x": {"file": "/etc/passwd"}}}, "objects": []})",
                 "Scene?: assets.sprites 'x': file '/etc/passwd' must be a relative path inside the content folder"},
+        BadFile{"material texture outside the content folder", R"({"assets": {"materials": {"m": {"texture": "textures/../../../root/.ssh/id_rsa"}}}, "objects": []})",
+                "Scene?: assets.materials 'm': texture 'textures/../../../root/.ssh/id_rsa' must be a relative path inside the content folder"},
         BadFile{"duplicate id", R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})",
                 "Scene?: object 'B': id 'x' is used twice"}),
     [](const ::testing::TestParamInfo<BadFile>& info) {
@@ -133,6 +135,35 @@ INSTANTIATE_TEST_SUITE_P(
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
       return n;
     });
+
+// Asset files may only name a place inside the content folder.
+TEST(ContentRelativePath, StaysInsideTheContentFolder) {
+  const struct {
+    std::string path;
+    bool inside;
+  } cases[] = {
+      {"sounds/horn.wav", true},
+      {"./sprites/lock.png", true},
+      {"sounds//horn.wav", true},
+      {"..hidden/a.wav", true},  // ".." only as a whole part leaves the folder
+      {"a..b/c.wav", true},
+      {"", false},
+      {"/etc/passwd", false},
+      {"//server/share/x", false},
+      {"..", false},
+      {"../x.wav", false},
+      {"sounds/..", false},
+      {"sounds/../../x.wav", false},
+      {"sounds/./../../x.wav", false},
+      {"\\\\server\\share", false},
+      {"sounds\\..\\..\\x.wav", false},
+      {"C:/Windows/x.wav", false},
+      {"C:x.wav", false},
+      {"file:///etc/passwd", false},
+      {std::string("sounds/a\0/../../x", 17), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(isContentRelativePath(c.path), c.inside) << c.path;
+}
 
 TEST_F(SceneFileTest, DeeplyNestedInputIsRefusedNotOverflowed) {
   std::string deep = R"({"objects": [)";
