@@ -125,6 +125,19 @@ TEST(LevelBuilder, ParkingLevelsHoldObstaclesAndAFinishArea) {
   EXPECT_EQ(find(level, "FinishCam"), nullptr);
 }
 
+TEST(LevelBuilder, RepeatsNestAndNumberTheirCopies) {
+  const Json set = Json::parse(R"({"scene": "Menu", "kind": "scene"})");
+  const Json templ = Json::parse(R"({"objects": [
+    {"$repeat": 2, "as": "p", "item": {"name": "Panel{p}", "children": [
+      {"$repeat": 3, "item": {"name": "Level{p}_{i}", "label": "Level {i+1}"}}]}}]})");
+  const Json scene = Json::parse(build(set, templ));
+  ASSERT_EQ(scene["objects"].size(), 2u);
+  EXPECT_EQ(scene["objects"][1]["name"], "Panel1");
+  ASSERT_EQ(scene["objects"][1]["children"].size(), 3u);
+  EXPECT_EQ(scene["objects"][1]["children"][2]["name"], "Level1_2");
+  EXPECT_EQ(scene["objects"][1]["children"][2]["label"], "Level 3");
+}
+
 struct BadInput {
   const char* what;
   const char* pointer;  // JSON pointer into the mission set, or "/template..." into the template
@@ -176,9 +189,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"traffic with one point", "/levels/0/traffic/0/route", "[[0, 0]]",
                  "level 0 ('One'), field 'traffic[0].route': needs at least two points"},
         BadInput{"no levels", "/levels", "[]", "level set: 'levels' must be a non-empty array"},
-        BadInput{"unknown environment kind", "/kind", "\"boats\"", "level set: 'kind' must be \"mission\" or \"parking\""},
+        BadInput{"unknown environment kind", "/kind", "\"boats\"", "level set: 'kind' must be \"mission\", \"parking\" or \"scene\""},
         BadInput{"unknown placeholder", "/template/objects/2/components/0/fields/L", "\"$level\"",
                  "template.objects.components.fields.L: unknown placeholder '$level'"},
+        BadInput{"repeat without a count", "/template/objects/0/children/0", R"({"$repeat": "many", "item": {}})",
+                 "template.objects.children: \"$repeat\" takes a count from 0 to 10000"},
+        BadInput{"repeat with an unknown key", "/template/objects/0/children/0", R"({"$repeat": 2, "item": {}, "times": 3})",
+                 "template.objects.children: \"$repeat\" has no key 'times'"},
         BadInput{"unknown kind", "/template/kinds/wall", "{}", "template: kinds: no such kind 'wall'"},
         BadInput{"generate of an unknown part", "/template/objects/0/children/0/$generate", "\"walls\"",
                  "template.objects.children: {\"$generate\": ...} takes \"levels\" or \"markers\" alone"}),

@@ -464,18 +464,21 @@ class LevelWriter {
   Point start_, lastRoutePoint_, finish_;
 };
 
-// Replaces the template's placeholders with the generated parts.
+// Replaces the template's placeholders with the generated parts and expands
+// its repeats.
 class Filler {
  public:
   explicit Filler(const Generated& g) : g_(g) {}
 
-  Json fill(const Json& v, const std::string& where) const {
-    if (v.is_string() && !v.get<std::string>().empty() && v.get<std::string>()[0] == '$') return value(v.get<std::string>(), where);
+  Json fill(const Json& v, const std::string& where) {
+    if (v.is_string()) return text(v.get<std::string>(), where);
     if (v.is_array()) {
       Json out = Json::array();
       for (const Json& e : v) {
         if (e.is_object() && e.contains("$generate")) {
           for (const Json& o : generated(e, where)) out.push_back(o);
+        } else if (e.is_object() && e.contains("$repeat")) {
+          repeat(e, where, out);
         } else {
           out.push_back(fill(e, where));
         }
@@ -491,11 +494,51 @@ class Filler {
   }
 
  private:
+  struct Counter {
+    std::string name;
+    int value;
+  };
+
   const Json& generated(const Json& e, const std::string& where) const {
     const std::string what = e["$generate"].is_string() ? e["$generate"].get<std::string>() : "";
     if (e.size() != 1 || (what != "levels" && what != "markers"))
       fail("template" + where + ": {\"$generate\": ...} takes \"levels\" or \"markers\" alone");
     return what == "levels" ? g_.levels : g_.markers;
+  }
+
+  // {"$repeat": N, "as": "i", "item": X}: N copies of X, where "{i}" in its
+  // texts reads the copy's number from 0 and "{i+1}" from 1.
+  void repeat(const Json& e, const std::string& where, Json& out) {
+    const Json& count = e["$repeat"];
+    if (!count.is_number_integer() || count.get<long long>() < 0 || count.get<long long>() > 10000)
+      fail("template" + where + ": \"$repeat\" takes a count from 0 to 10000");
+    if (!e.contains("item")) fail("template" + where + ": \"$repeat\" needs an \"item\"");
+    for (auto it = e.begin(); it != e.end(); ++it)
+      if (it.key() != "$repeat" && it.key() != "as" && it.key() != "item")
+        fail("template" + where + ": \"$repeat\" has no key '" + it.key() + "'");
+    std::string name = "i";
+    if (e.contains("as")) {
+      if (!e["as"].is_string() || e["as"].get<std::string>().empty()) fail("template" + where + ": \"as\" names the counter");
+      name = e["as"].get<std::string>();
+    }
+    for (int i = 0; i < count.get<int>(); ++i) {
+      counters_.push_back({name, i});
+      out.push_back(fill(e["item"], where));
+      counters_.pop_back();
+    }
+  }
+
+  Json text(std::string t, const std::string& where) const {
+    for (const Counter& c : counters_) {
+      replaceAll(t, "{" + c.name + "}", std::to_string(c.value));
+      replaceAll(t, "{" + c.name + "+1}", std::to_string(c.value + 1));
+    }
+    if (!t.empty() && t[0] == '$') return value(t, where);
+    return t;
+  }
+
+  static void replaceAll(std::string& t, const std::string& from, const std::string& to) {
+    for (std::size_t at = t.find(from); at != std::string::npos; at = t.find(from, at + to.size())) t.replace(at, from.size(), to);
   }
 
   const Json& value(const std::string& name, const std::string& where) const {
@@ -513,6 +556,7 @@ class Filler {
   }
 
   const Generated& g_;
+  std::vector<Counter> counters_;
 };
 
 void checkLevelSet(const Json& set) {
@@ -521,10 +565,13 @@ void checkLevelSet(const Json& set) {
     if (it.key() != "scene" && it.key() != "template" && it.key() != "kind" && it.key() != "levels")
       fail("level set: unknown key '" + it.key() + "'");
   if (!set.contains("scene") || !set["scene"].is_string()) fail("level set: 'scene' must name the scene");
-  if (!set.contains("kind") || (set["kind"] != "mission" && set["kind"] != "parking"))
-    fail("level set: 'kind' must be \"mission\" or \"parking\"");
-  if (!set.contains("levels") || !set["levels"].is_array() || set["levels"].empty())
+  if (!set.contains("kind") || (set["kind"] != "mission" && set["kind"] != "parking" && set["kind"] != "scene"))
+    fail("level set: 'kind' must be \"mission\", \"parking\" or \"scene\"");
+  if (set["kind"] == "scene") {
+    if (set.contains("levels")) fail("level set: a scene of kind \"scene\" has no 'levels'");
+  } else if (!set.contains("levels") || !set["levels"].is_array() || set["levels"].empty()) {
     fail("level set: 'levels' must be a non-empty array");
+  }
 }
 
 }  // namespace
@@ -541,14 +588,17 @@ bool buildScene(const Json& levelSet, const Json& sceneTemplate, std::string& sc
     const Kinds k(kinds);
     Generated g;
     const bool mission = levelSet["kind"] == "mission";
-    const Json& levels = levelSet["levels"];
-    for (std::size_t i = 0; i < levels.size(); ++i) LevelWriter(static_cast<int>(i), levels[i], mission, k, g).write();
+    if (levelSet.contains("levels")) {
+      const Json& levels = levelSet["levels"];
+      for (std::size_t i = 0; i < levels.size(); ++i) LevelWriter(static_cast<int>(i), levels[i], mission, k, g).write();
+    }
 
     Json scene = Json::object();
     scene["scene"] = levelSet["scene"];
+    Filler filler(g);
     for (auto it = sceneTemplate.begin(); it != sceneTemplate.end(); ++it) {
       if (it.key() == "kinds" || it.key() == "scene") continue;
-      scene[it.key()] = Filler(g).fill(*it, "." + it.key());
+      scene[it.key()] = filler.fill(*it, "." + it.key());
     }
     sceneText = scene.dump(1) + "\n";
     return true;

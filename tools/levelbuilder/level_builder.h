@@ -23,6 +23,9 @@
 //     "$seconds", "$cams", "$drivers", "$workers", "$gateKeepers" (null on
 //     a level without one) or "$traffic" becomes the array with one entry
 //     per level (per traffic car for "$traffic");
+//   - an element {"$repeat": N, "as": "i", "item": X} of an array becomes N
+//     copies of X in which "{i}" in every text reads the copy's number from
+//     0, and "{i+1}" from 1 (repeats nest; "as" defaults to "i");
 //   - the top-level "kinds" object gives, per kind of generated object
 //     ("checkpoint", "gate", "turn", "fuelStop", "pump", "finish", "hitch",
 //     "hitchArea", "coin", "car", "marker", "obstacle", "start", "finishCam",
@@ -30,7 +33,8 @@
 //     merged into every object of that kind ("components", "children",
 //     "scale", "active"); it is not written to the scene.
 //
-// The same input always gives the same bytes.
+// A level set of kind "scene" has no levels: its template is only filled in
+// (the menu is made this way). The same input always gives the same bytes.
 
 #include <filesystem>
 #include <string>
