@@ -1,5 +1,6 @@
-// The committed level scenes: each matches what the level builder makes of
-// its level set, and each level loads and starts with no diagnostic.
+// The scenes the level builder makes: each committed file matches what the
+// builder makes of its level set, and each level loads and starts with no
+// diagnostic.
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,10 @@ struct LevelSet {
 };
 
 constexpr LevelSet kLevelSets[] = {
-    {"city.json", "GamePlay.json"}, {"offroad.json", "GamePlayOffroad.json"}, {"parking.json", "GamePlayParking.json"}};
+    {"city.json", "GamePlay.json"},
+    {"offroad.json", "GamePlayOffroad.json"},
+    {"parking.json", "GamePlayParking.json"},
+    {"main_menu.json", "MainMenu.json"}};
 
 TEST(ContentScenes, MatchTheirLevelSets) {
   for (const LevelSet& s : kLevelSets) {
@@ -51,6 +55,7 @@ std::vector<std::string> diagnostics(Runtime& rt) {
 TEST(ContentScenes, EveryLevelStartsWithNoDiagnostic) {
   for (const LevelSet& s : kLevelSets) {
     const auto set = levels::Json::parse(readFile(kContent / "levels" / s.levels));
+    if (!set.contains("levels")) continue;
     const std::string scene = set["scene"];
     for (std::size_t level = 0; level < set["levels"].size(); ++level) {
       SCOPED_TRACE(scene + " level " + std::to_string(level));

@@ -128,14 +128,23 @@ TEST(LevelBuilder, ParkingLevelsHoldObstaclesAndAFinishArea) {
 TEST(LevelBuilder, RepeatsNestAndNumberTheirCopies) {
   const Json set = Json::parse(R"({"scene": "Menu", "kind": "scene"})");
   const Json templ = Json::parse(R"({"objects": [
+    {"$repeat": 2, "from": 1, "as": "q", "item": {"name": "Lock{q}"}},
     {"$repeat": 2, "as": "p", "item": {"name": "Panel{p}", "children": [
-      {"$repeat": 3, "item": {"name": "Level{p}_{i}", "label": "Level {i+1}"}}]}}]})");
-  const Json scene = Json::parse(build(set, templ));
-  ASSERT_EQ(scene["objects"].size(), 2u);
+      {"$repeat": 3, "item": {"name": "Level{p}_{i}", "label": "Level {i+1}",
+                              "number": {"$number": [20, "p*3", "i"]}, "x": {"$number": ["i%2*100", "i/2*-50"]}}}]}}]})");
+  Json scene = Json::parse(build(set, templ));
+  ASSERT_EQ(scene["objects"].size(), 4u);
+  EXPECT_EQ(scene["objects"][0]["name"], "Lock1");
+  EXPECT_EQ(scene["objects"][1]["name"], "Lock2");
+  scene["objects"].erase(0);
+  scene["objects"].erase(0);
   EXPECT_EQ(scene["objects"][1]["name"], "Panel1");
   ASSERT_EQ(scene["objects"][1]["children"].size(), 3u);
   EXPECT_EQ(scene["objects"][1]["children"][2]["name"], "Level1_2");
   EXPECT_EQ(scene["objects"][1]["children"][2]["label"], "Level 3");
+  EXPECT_EQ(scene["objects"][1]["children"][2]["number"], 25);
+  EXPECT_EQ(scene["objects"][1]["children"][2]["x"], -50);
+  EXPECT_EQ(scene["objects"][1]["children"][1]["x"], 100);
 }
 
 struct BadInput {
@@ -196,6 +205,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "template.objects.children: \"$repeat\" takes a count from 0 to 10000"},
         BadInput{"repeat with an unknown key", "/template/objects/0/children/0", R"({"$repeat": 2, "item": {}, "times": 3})",
                  "template.objects.children: \"$repeat\" has no key 'times'"},
+        BadInput{"number of an unknown counter", "/template/objects/0/children/0",
+                 R"({"$repeat": 1, "item": {"n": {"$number": ["j*2"]}}})",
+                 "template.objects.children.n: \"$number\" term 'j*2' names no counter of an enclosing repeat"},
+        BadInput{"number term that does not parse", "/template/objects/0/children/0",
+                 R"({"$repeat": 1, "item": {"n": {"$number": ["i+2"]}}})",
+                 "template.objects.children.n: \"$number\" term 'i+2' is not counter[%m|/m][*k]"},
+        BadInput{"number dividing by zero", "/template/objects/0/children/0",
+                 R"({"$repeat": 1, "item": {"n": {"$number": ["i%0"]}}})",
+                 "template.objects.children.n: \"$number\" term 'i%0' divides by 0"},
         BadInput{"unknown kind", "/template/kinds/wall", "{}", "template: kinds: no such kind 'wall'"},
         BadInput{"generate of an unknown part", "/template/objects/0/children/0/$generate", "\"walls\"",
                  "template.objects.children: {\"$generate\": ...} takes \"levels\" or \"markers\" alone"}),

@@ -1,6 +1,8 @@
 #include "tools/levelbuilder/level_builder.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <numbers>
@@ -485,6 +487,7 @@ class Filler {
       }
       return out;
     }
+    if (v.is_object() && v.contains("$number")) return number(v, where);
     if (v.is_object()) {
       Json out = Json::object();
       for (auto it = v.begin(); it != v.end(); ++it) out[it.key()] = fill(*it, where + "." + it.key());
@@ -506,22 +509,29 @@ class Filler {
     return what == "levels" ? g_.levels : g_.markers;
   }
 
-  // {"$repeat": N, "as": "i", "item": X}: N copies of X, where "{i}" in its
-  // texts reads the copy's number from 0 and "{i+1}" from 1.
+  // {"$repeat": N, "from": F, "as": "i", "item": X}: N copies of X, where
+  // "{i}" in its texts reads the copy's number from F (0 unless given) and
+  // "{i+1}" the number after it.
   void repeat(const Json& e, const std::string& where, Json& out) {
     const Json& count = e["$repeat"];
     if (!count.is_number_integer() || count.get<long long>() < 0 || count.get<long long>() > 10000)
       fail("template" + where + ": \"$repeat\" takes a count from 0 to 10000");
     if (!e.contains("item")) fail("template" + where + ": \"$repeat\" needs an \"item\"");
     for (auto it = e.begin(); it != e.end(); ++it)
-      if (it.key() != "$repeat" && it.key() != "as" && it.key() != "item")
+      if (it.key() != "$repeat" && it.key() != "from" && it.key() != "as" && it.key() != "item")
         fail("template" + where + ": \"$repeat\" has no key '" + it.key() + "'");
     std::string name = "i";
     if (e.contains("as")) {
       if (!e["as"].is_string() || e["as"].get<std::string>().empty()) fail("template" + where + ": \"as\" names the counter");
       name = e["as"].get<std::string>();
     }
-    for (int i = 0; i < count.get<int>(); ++i) {
+    int from = 0;
+    if (e.contains("from")) {
+      if (!e["from"].is_number_integer() || std::abs(e["from"].get<long long>()) > 10000)
+        fail("template" + where + ": \"from\" takes a whole number from -10000 to 10000");
+      from = e["from"].get<int>();
+    }
+    for (int i = from; i < from + count.get<int>(); ++i) {
       counters_.push_back({name, i});
       out.push_back(fill(e["item"], where));
       counters_.pop_back();
@@ -535,6 +545,53 @@ class Filler {
     }
     if (!t.empty() && t[0] == '$') return value(t, where);
     return t;
+  }
+
+  // {"$number": [terms]}: the sum of its terms; a term is a number or a
+  // counter "i", optionally "%m" or "/m" (whole division) and then "*k":
+  // "i%5*200" is the column offset of button i in rows of five.
+  Json number(const Json& v, const std::string& where) const {
+    const std::string w = "template" + where + ": \"$number\" ";
+    if (v.size() != 1 || !v["$number"].is_array()) fail(w + "takes an array of terms alone");
+    long long sum = 0;
+    for (const Json& term : v["$number"]) {
+      if (term.is_number_integer()) {
+        sum += term.get<long long>();
+        continue;
+      }
+      if (!term.is_string()) fail(w + "terms are whole numbers or counters");
+      sum += counterTerm(term.get<std::string>(), w);
+    }
+    return sum;
+  }
+
+  long long counterTerm(const std::string& term, const std::string& w) const {
+    std::size_t end = 0;
+    while (end < term.size() && (std::isalnum(static_cast<unsigned char>(term[end])) || term[end] == '_')) ++end;
+    const Counter* counter = nullptr;
+    for (const Counter& c : counters_)
+      if (c.name == term.substr(0, end)) counter = &c;
+    if (!counter) fail(w + "term '" + term + "' names no counter of an enclosing repeat");
+    long long value = counter->value;
+    auto operand = [&](std::size_t& at) {
+      const std::size_t first = at + 1 + (at + 1 < term.size() && term[at + 1] == '-');
+      std::size_t digits = first;
+      while (digits < term.size() && std::isdigit(static_cast<unsigned char>(term[digits]))) ++digits;
+      if (digits == first || digits - first > 6) fail(w + "term '" + term + "' is not counter[%m|/m][*k]");
+      const long long n = std::stoll(term.substr(at + 1, digits - at - 1));
+      at = digits;
+      return n;
+    };
+    std::size_t at = end;
+    if (at < term.size() && (term[at] == '%' || term[at] == '/')) {
+      const char op = term[at];
+      const long long m = operand(at);
+      if (m == 0) fail(w + "term '" + term + "' divides by 0");
+      value = op == '%' ? value % m : value / m;
+    }
+    if (at < term.size() && term[at] == '*') value *= operand(at);
+    if (at != term.size()) fail(w + "term '" + term + "' is not counter[%m|/m][*k]");
+    return value;
   }
 
   static void replaceAll(std::string& t, const std::string& from, const std::string& to) {

@@ -23,9 +23,12 @@
 //     "$seconds", "$cams", "$drivers", "$workers", "$gateKeepers" (null on
 //     a level without one) or "$traffic" becomes the array with one entry
 //     per level (per traffic car for "$traffic");
-//   - an element {"$repeat": N, "as": "i", "item": X} of an array becomes N
-//     copies of X in which "{i}" in every text reads the copy's number from
-//     0, and "{i+1}" from 1 (repeats nest; "as" defaults to "i");
+//   - an element {"$repeat": N, "from": F, "as": "i", "item": X} of an
+//     array becomes N copies of X in which "{i}" in every text reads the
+//     copy's number from F (0 unless given) and "{i+1}" the number after it
+//     (repeats nest; "as" defaults to "i"); inside
+//     it {"$number": [20, "i", "i%5*200", "i/5*90"]} is the sum of whole
+//     numbers and counter terms (counter, then optional %m or /m, then *k);
 //   - the top-level "kinds" object gives, per kind of generated object
 //     ("checkpoint", "gate", "turn", "fuelStop", "pump", "finish", "hitch",
 //     "hitchArea", "coin", "car", "marker", "obstacle", "start", "finishCam",
