@@ -7,7 +7,9 @@
 namespace hauler {
 
 void HideButtons::describe(TypeBuilder<HideButtons>& t) {
-  t.field("btn", &HideButtons::btn).method("HideBtns", &HideButtons::HideBtns).method("ShowBtns", &HideButtons::ShowBtns);
+  t.field("btn", &HideButtons::btn)
+      .method("HideBtns", &HideButtons::HideBtns)
+      .method("ShowBtns", &HideButtons::ShowBtns);
 }
 
 void HideButtons::onFirstFrame() { Instance = this; }

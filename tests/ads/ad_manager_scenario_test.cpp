@@ -15,7 +15,6 @@ namespace hauler {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 using Primary = SimulatedPrimaryNetwork;
 using Secondary = SimulatedSecondaryNetwork;
 using test::AdScene;
@@ -35,8 +34,9 @@ std::vector<std::string> withPrefix(const std::vector<std::string>& lines, const
 TEST(AdManagerStartUp, PrimaryStartsOnTheFirstFrameAndRequestsThroughTheMainThread) {
   AdScene s;
   s.rt.step();
-  EXPECT_THAT(s.primary().journal(), ElementsAre("primary.pauseAppOnBackground on",
-                                                 "primary.requestConfiguration childDirected=yes", "primary.initialise"));
+  EXPECT_THAT(s.primary().journal(),
+              ElementsAre("primary.pauseAppOnBackground on", "primary.requestConfiguration childDirected=yes",
+                          "primary.initialise"));
   s.rt.runSeconds(1);
   const auto& j = s.primary().journal();
   ASSERT_GE(j.size(), 4u);
@@ -159,7 +159,6 @@ TEST(AdManagerInterstitial, ShownThenClosedRequestsTwiceAndTheSecondReplacesTheF
 
 TEST(AdManagerInterstitial, NotLoadedFallsBackToTheSecondaryAndIsReplaced) {
   AdScene s;
-  s.primary().setLoadOutcome(Primary::AdKind::Interstitial, Primary::LoadOutcome::fill());
   s.rt.runSeconds(0.3);  // requested, not yet answered
   const InterstitialAd* unloaded = s.ads().interstitial.get();
   ASSERT_NE(unloaded, nullptr);
