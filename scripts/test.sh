@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds hauler and runs every test: a Debug build with warnings as errors,
-# then the sanitizer build (ASan and UBSan) over the same tests.
+# then the sanitizer build (ASan and UBSan) over the same tests, then the
+# fuzzers for a bounded time each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -16,3 +17,7 @@ run_suite() {
 run_suite build Debug
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-sanitize Sanitize
+
+# ---- Fuzzing: every harness of fuzz/ for FUZZ_SECONDS (default 60) each,
+# all at once, in its own clang build (build-fuzz).
+bash scripts/fuzz.sh
