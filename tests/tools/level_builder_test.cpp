@@ -18,9 +18,10 @@ namespace {
 Json missionSet() {
   return Json::parse(R"({"scene": "Test", "template": "t.json", "kind": "mission", "levels": [
     {"name": "One", "instruction": "Go", "minutes": 1, "seconds": 30, "start": {"at": [0, 0], "yaw": 10},
-     "route": [[0, 10], [10, 20]], "gates": [{"at": [0, 5], "keeper": [4, 5]}],
-     "turns": [{"at": [5, 15], "turn": "Left"}], "hitch": {"at": [0, 30], "load": "tanker", "area": {"at": [0, 40]}},
-     "fuelStops": [{"at": [1, 1]}], "pumps": [{"at": [2, 2]}], "coins": [[3, 3]],
+     "route": [[0, 10], [10, 20], {"at": [0, 40], "stop": "PC1"}, {"at": [2, 2], "stop": "Fin"}],
+     "gates": [{"at": [0, 5], "keeper": [4, 5]}],
+     "turns": [{"at": [5, 15], "turn": "Left"}], "hitch": {"at": [0, 30], "load": "tanker"},
+     "fuelStops": [{"at": [1, 1]}], "coins": [[3, 3]],
      "traffic": [{"route": [[0, 50], [0, 60]], "speed": 4}], "finish": {"at": [10, 50], "tag": "Finish2"}},
     {"instruction": "Again", "minutes": 0, "seconds": 45, "start": {"at": [1, 2, 3]},
      "route": [[5, 5]], "finish": {"at": [9, 9]}}]})");
@@ -28,11 +29,10 @@ Json missionSet() {
 
 Json missionTemplate() {
   return Json::parse(R"({
-    "kinds": {"gate": {"children": [{"name": "Leaf"}]}, "marker": {"scale": [2, 2, 2]}},
+    "kinds": {"gate": {"children": [{"name": "Leaf"}]}, "checkpoint": {"scale": [2, 2, 2]}},
     "objects": [
       {"name": "Levels", "children": [{"$generate": "levels"}]},
-      {"name": "Route", "children": [{"$generate": "markers"}]},
-      {"name": "Manager", "components": [{"type": "X", "fields": {"L": "$levels", "M": "$markers", "I": "$instructions",
+      {"name": "Manager", "components": [{"type": "X", "fields": {"L": "$levels", "M": "$routes", "I": "$instructions",
         "Min": "$minutes", "Sec": "$seconds", "T": "$traffic", "C": "$cams", "D": "$drivers", "W": "$workers",
         "K": "$gateKeepers"}}]}]})");
 }
@@ -73,7 +73,7 @@ TEST(LevelBuilder, GeneratesTaggedObjectsAndFillsPlaceholders) {
   };
   for (const Expect& e : {Expect{"StartingPoint", "StartingPoint"}, Expect{"CheckPoint0", "CheckPoint"},
                           Expect{"Gate0", "OpenGate"}, Expect{"Turn0", "Left"}, Expect{"LooseTanker", "Pick"},
-                          Expect{"HitchArea", "PC1"}, Expect{"FuelStop0", "F1"}, Expect{"Pump0", "Fin"},
+                          Expect{"HitchArea2", "PC1"}, Expect{"FuelStop0", "F1"}, Expect{"Pump3", "Fin"},
                           Expect{"Coin0", "dollar"}, Expect{"Finish", "Finish2"}}) {
     const Json* o = find(levels[0], e.name);
     ASSERT_NE(o, nullptr) << e.name;
@@ -86,16 +86,21 @@ TEST(LevelBuilder, GeneratesTaggedObjectsAndFillsPlaceholders) {
   EXPECT_EQ((*find(levels[0], "Gate0"))["children"][0]["name"], "Leaf");
   EXPECT_EQ((*find(levels[0], "Car0"))["components"][0]["fields"]["waypoints"], Json::parse(R"(["level0car0w0", "level0car0w1"])"));
 
-  const Json& markers = scene["objects"][1]["children"];
-  ASSERT_EQ(markers.size(), 2u);
-  EXPECT_EQ(markers[0]["children"].size(), 2u);
-  EXPECT_FALSE(markers[0]["children"][0].contains("active"));  // only the first marker shows at the start
-  EXPECT_EQ(markers[0]["children"][1]["active"], false);
-  EXPECT_EQ(markers[0]["children"][1]["scale"], Json::parse("[2, 2, 2]"));
+  // The route holds its stops in order with the finish last, only the first showing.
+  const Json* route = find(levels[0], "Route");
+  ASSERT_NE(route, nullptr);
+  EXPECT_EQ((*route)["id"], "level0route");
+  std::vector<std::string> stops;
+  for (const Json& stop : (*route)["children"]) stops.push_back(stop["name"]);
+  EXPECT_EQ(stops, (std::vector<std::string>{"CheckPoint0", "CheckPoint1", "HitchArea2", "Pump3", "Finish"}));
+  EXPECT_FALSE((*route)["children"][0].contains("active"));
+  EXPECT_EQ((*route)["children"][1]["active"], false);
+  EXPECT_EQ((*route)["children"][4]["active"], false);
+  EXPECT_EQ((*route)["children"][1]["scale"], Json::parse("[2, 2, 2]"));
 
-  const Json& f = scene["objects"][2]["components"][0]["fields"];
+  const Json& f = scene["objects"][1]["components"][0]["fields"];
   EXPECT_EQ(f["L"], Json::parse(R"(["level0", "level1"])"));
-  EXPECT_EQ(f["M"], Json::parse(R"(["markers0", "markers1"])"));
+  EXPECT_EQ(f["M"], Json::parse(R"(["level0route", "level1route"])"));
   EXPECT_EQ(f["I"], Json::parse(R"(["Go", "Again"])"));
   EXPECT_EQ(f["Min"], Json::parse("[1, 0]"));
   EXPECT_EQ(f["Sec"], Json::parse("[30, 45]"));
@@ -180,7 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"level that is not an object", "/levels/1", "3", "level 1: expected an object"},
         BadInput{"missing start", "/levels/1/start", "remove", "level 1, field 'start': is missing"},
         BadInput{"short point", "/levels/0/route/1", "[1]", "level 0 ('One'), field 'route[1]': expected [x, z] or [x, y, z]"},
-        BadInput{"empty route", "/levels/1/route", "[]", "level 1, field 'route': needs at least one checkpoint"},
+        BadInput{"empty route", "/levels/1/route", "[]", "level 1, field 'route': needs at least one stop"},
+        BadInput{"unknown stop", "/levels/0/route/3/stop", "\"Finish\"",
+                 "level 0 ('One'), field 'route[3].stop': expected one of \"CheckPoint\", \"Fin\", \"PC1\""},
+        BadInput{"hitch without its area", "/levels/0/route/2", "[0, 40]",
+                 "level 0 ('One'), field 'route': a level with a hitch needs a \"PC1\" stop on its route"},
+        BadInput{"hitching area without a hitch", "/levels/0/hitch", "remove",
+                 "level 0 ('One'), field 'hitch': is missing for the \"PC1\" stop on the route"},
         BadInput{"countdown out of range", "/levels/0/minutes", "60",
                  "level 0 ('One'), field 'minutes': expected a whole number from 0 to 59"},
         BadInput{"no time at all", "/levels/1/seconds", "0", "level 1, field 'seconds': the countdown must be above 0"},
@@ -191,15 +202,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "level 0 ('One'), field 'hitch.load': expected one of \"trailer\", \"tanker\""},
         BadInput{"finish tag of another kind", "/levels/0/finish/tag", "\"Fin\"",
                  "level 0 ('One'), field 'finish.tag': expected one of \"Finish\", \"Finish2\", \"Finish3\""},
-        BadInput{"unknown key in a placed thing", "/levels/0/pumps/0/spin", "1",
-                 "level 0 ('One'), field 'pumps[0].spin': no such field"},
+        BadInput{"unknown key in a placed thing", "/levels/0/fuelStops/0/spin", "1",
+                 "level 0 ('One'), field 'fuelStops[0].spin': no such field"},
         BadInput{"zero size", "/levels/0/gates/0/size", "[1, 0, 1]",
                  "level 0 ('One'), field 'gates[0].size': expected [x, y, z] sizes above 0"},
         BadInput{"traffic with one point", "/levels/0/traffic/0/route", "[[0, 0]]",
                  "level 0 ('One'), field 'traffic[0].route': needs at least two points"},
         BadInput{"no levels", "/levels", "[]", "level set: 'levels' must be a non-empty array"},
         BadInput{"unknown environment kind", "/kind", "\"boats\"", "level set: 'kind' must be \"mission\", \"parking\" or \"scene\""},
-        BadInput{"unknown placeholder", "/template/objects/2/components/0/fields/L", "\"$level\"",
+        BadInput{"unknown placeholder", "/template/objects/1/components/0/fields/L", "\"$level\"",
                  "template.objects.components.fields.L: unknown placeholder '$level'"},
         BadInput{"repeat without a count", "/template/objects/0/children/0", R"({"$repeat": "many", "item": {}})",
                  "template.objects.children: \"$repeat\" takes a count from 0 to 10000"},
@@ -216,7 +227,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "template.objects.children.n: \"$number\" term 'i%0' divides by 0"},
         BadInput{"unknown kind", "/template/kinds/wall", "{}", "template: kinds: no such kind 'wall'"},
         BadInput{"generate of an unknown part", "/template/objects/0/children/0/$generate", "\"walls\"",
-                 "template.objects.children: {\"$generate\": ...} takes \"levels\" or \"markers\" alone"}),
+                 "template.objects.children: {\"$generate\": ...} takes \"levels\" alone"}),
     [](const ::testing::TestParamInfo<BadInput>& info) {
       std::string n = info.param.what;
       for (char& c : n)

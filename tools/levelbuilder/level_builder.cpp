@@ -1,5 +1,6 @@
 #include "tools/levelbuilder/level_builder.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -164,7 +165,7 @@ class Kinds {
 
   static void check(const Json& kinds) {
     static constexpr std::string_view known[] = {"checkpoint", "gate",     "turn", "fuelStop", "pump",     "finish", "hitch",
-                                                 "hitchArea",  "coin",     "car",  "marker",   "obstacle", "start",
+                                                 "hitchArea",  "coin",     "car",  "obstacle", "start",
                                                  "finishCam",  "driver",   "worker", "gateKeeper"};
     if (!kinds.is_object()) fail("template: 'kinds' must be an object");
     for (auto it = kinds.begin(); it != kinds.end(); ++it) {
@@ -184,9 +185,8 @@ class Kinds {
 
 struct Generated {
   Json levels = Json::array();
-  Json markers = Json::array();
   Json levelIds = Json::array();
-  Json markerIds = Json::array();
+  Json routeIds = Json::array();
   Json instructions = Json::array();
   Json minutes = Json::array();
   Json seconds = Json::array();
@@ -211,7 +211,7 @@ class LevelWriter {
     if (!level_.is_object()) fail(label_ + ": expected an object");
     if (mission_)
       checkKeys(level_, {"name", "instruction", "minutes", "seconds", "start", "route", "gates", "turns", "hitch",
-                         "fuelStops", "pumps", "finish", "traffic", "coins", "objects"},
+                         "fuelStops", "finish", "traffic", "coins", "objects"},
                 Where(label_, ""));
     else
       checkKeys(level_, {"name", "start", "obstacles", "finish", "coins", "objects"}, Where(label_, ""));
@@ -280,10 +280,13 @@ class LevelWriter {
     writeGates();
     writeTurns();
     writeList("fuelStops", "fuelStop", "FuelStop", "F1", {8, 5, 12});
-    writeList("pumps", "pump", "Pump", "Fin", {8, 5, 12});
     writeHitch();
+    if (hasHitchArea_ && !level_.contains("hitch")) field("hitch").fail("is missing for the \"PC1\" stop on the route");
+    chain_.push_back(children_.size());
     writeFinish({"Finish", "Finish2", "Finish3"}, {10, 5, 14});
     finishKinds();
+    std::sort(chain_.begin(), chain_.end());
+    groupRoute();
     writeFinishScene();
     writeTraffic();
   }
@@ -300,26 +303,56 @@ class LevelWriter {
     finishKinds();
   }
 
+  // The route is the chain of stops that route guidance shows one at a time:
+  // checkpoints, pump stops ("Fin") and the hitching area ("PC1"), in the
+  // order they are met, and the finish last. Stops are points (checkpoints)
+  // or {"at", "yaw", "size", "stop"}.
   void writeRoute() {
     const Json& route = array(required("route"), field("route"));
-    if (route.empty()) field("route").fail("needs at least one checkpoint");
-    Json group{{"name", "Markers" + std::to_string(index_)}, {"id", "markers" + std::to_string(index_)}};
-    Json markers = Json::array();
+    if (route.empty()) field("route").fail("needs at least one stop");
     Point from = start_;
     for (std::size_t i = 0; i < route.size(); ++i) {
+      const Where w = field("route")[i];
       Placed p;
-      p.at = point(route[i], field("route")[i]);
-      volume("checkpoint", "CheckPoint" + std::to_string(i), "CheckPoint", p, Json::array({14, 5, 2}), from);
-      Json marker{{"name", "Marker" + std::to_string(i)}, {"position", position(p.at)}};
-      if (i > 0) marker["active"] = false;
-      kinds_.apply("marker", marker);
-      markers.push_back(std::move(marker));
+      std::string tag = "CheckPoint";
+      if (route[i].is_object()) {
+        p = placed(route[i], {"stop"}, w);
+        if (route[i].contains("stop")) tag = oneOf(route[i]["stop"], {"CheckPoint", "Fin", "PC1"}, w.dot("stop"));
+      } else {
+        p.at = point(route[i], w);
+      }
+      hasHitchArea_ = hasHitchArea_ || tag == "PC1";
+      const auto& [kind, name, size] = stopLook(tag);
+      chain_.push_back(children_.size());
+      volume(kind, name + std::to_string(i), tag, p, size, from);
       from = p.at;
     }
     lastRoutePoint_ = from;
-    group["children"] = std::move(markers);
-    out_.markers.push_back(std::move(group));
-    out_.markerIds.push_back("markers" + std::to_string(index_));
+  }
+
+  struct StopLook {
+    std::string_view kind;
+    std::string name;
+    Json size;
+  };
+  static StopLook stopLook(const std::string& tag) {
+    if (tag == "Fin") return {"pump", "Pump", Json::array({8, 5, 12})};
+    if (tag == "PC1") return {"hitchArea", "HitchArea", Json::array({5, 5, 16})};
+    return {"checkpoint", "CheckPoint", Json::array({14, 5, 2})};
+  }
+
+  // Moves the chain's stops, in route order, into the level's "Route" group,
+  // every stop but the first hidden until route guidance shows it.
+  void groupRoute() {
+    Json group{{"name", "Route"}, {"id", id_ + "route"}, {"children", Json::array()}};
+    for (std::size_t k = 0; k < chain_.size(); ++k) {
+      Json stop = children_[chain_[k]];
+      if (k > 0) stop["active"] = false;
+      group["children"].push_back(std::move(stop));
+    }
+    for (auto it = chain_.rbegin(); it != chain_.rend(); ++it) children_.erase(*it);
+    children_.push_back(std::move(group));
+    out_.routeIds.push_back(id_ + "route");
   }
 
   void writeList(std::string_view key, std::string_view kind, const std::string& name, const std::string& tag,
@@ -364,15 +397,13 @@ class LevelWriter {
   void writeHitch() {
     if (!level_.contains("hitch")) return;
     const Where w = field("hitch");
-    const Placed p = placed(level_["hitch"], {"load", "area"}, w);
+    const Placed p = placed(level_["hitch"], {"load"}, w);
     if (!level_["hitch"].contains("load")) w.dot("load").fail("is missing");
-    if (!level_["hitch"].contains("area")) w.dot("area").fail("is missing");
+    if (!hasHitchArea_) field("route").fail("a level with a hitch needs a \"PC1\" stop on its route");
     const std::string load = oneOf(level_["hitch"]["load"], {"trailer", "tanker"}, w.dot("load"));
     Json& loose = add("hitch", load == "trailer" ? "LooseTrailer" : "LooseTanker", p.at, p.yaw,
                       load == "trailer" ? "Pick1" : "Pick");
     loose["components"].push_back(boxCollider(p.size.is_null() ? Json::array({3, 4, 12}) : p.size, false));
-    volume("hitchArea", "HitchArea", "PC1", placed(level_["hitch"]["area"], {}, w.dot("area")),
-           Json::array({5, 5, 16}), p.at);
   }
 
   void writeFinish(std::initializer_list<std::string_view> tags, std::initializer_list<double> size) {
@@ -464,6 +495,8 @@ class LevelWriter {
   Json object_, children_;
   std::vector<std::string> pendingKind_;
   Point start_, lastRoutePoint_, finish_;
+  std::vector<std::size_t> chain_;  // indices in children_ of the route's stops
+  bool hasHitchArea_ = false;
 };
 
 // Replaces the template's placeholders with the generated parts and expands
@@ -504,9 +537,8 @@ class Filler {
 
   const Json& generated(const Json& e, const std::string& where) const {
     const std::string what = e["$generate"].is_string() ? e["$generate"].get<std::string>() : "";
-    if (e.size() != 1 || (what != "levels" && what != "markers"))
-      fail("template" + where + ": {\"$generate\": ...} takes \"levels\" or \"markers\" alone");
-    return what == "levels" ? g_.levels : g_.markers;
+    if (e.size() != 1 || what != "levels") fail("template" + where + ": {\"$generate\": ...} takes \"levels\" alone");
+    return g_.levels;
   }
 
   // {"$repeat": N, "from": F, "as": "i", "item": X}: N copies of X, where
@@ -600,7 +632,7 @@ class Filler {
 
   const Json& value(const std::string& name, const std::string& where) const {
     if (name == "$levels") return g_.levelIds;
-    if (name == "$markers") return g_.markerIds;
+    if (name == "$routes") return g_.routeIds;
     if (name == "$instructions") return g_.instructions;
     if (name == "$minutes") return g_.minutes;
     if (name == "$seconds") return g_.seconds;

@@ -8,33 +8,36 @@
 //   {"scene": "GamePlay", "template": "templates/city.json", "kind": "mission",
 //    "levels": [{"name": "Warm-up", "instruction": "...", "minutes": 2, "seconds": 30,
 //                "start": {"at": [0, 0], "yaw": 0},
-//                "route": [[0, 40], [20, 80]], "finish": {"at": [20, 120], "tag": "Finish"}, ...}]}
+//                "route": [[0, 40], {"at": [20, 80], "stop": "Fin"}],
+//                "finish": {"at": [20, 120], "tag": "Finish"}, ...}]}
 //
 // Points are [x, z] on the ground or [x, y, z]. Every level becomes an
-// inactive object "Level<i>" (id "level<i>") holding its start point and its
-// tagged volumes and props; its route also becomes a marker group
-// "Markers<i>" (id "markers<i>") for route guidance, and a mission level
-// gets its closing scene's camera, driver and worker beside the finish.
+// inactive object "Level<i>" (id "level<i>") holding its start point, its
+// tagged volumes and props, and a mission level's "Route" (id
+// "level<i>route"): the stops that route guidance shows one at a time
+// (checkpoints, "Fin" pump stops, the "PC1" hitching area) with the finish
+// last. A mission level also gets its closing scene's camera, driver and
+// worker beside the finish.
 //
 // The template is a scene file in which:
-//   - an element {"$generate": "levels"} or {"$generate": "markers"} of an
-//     "objects" or "children" array is replaced by the generated objects;
-//   - a field value "$levels", "$markers", "$instructions", "$minutes",
+//   - an element {"$generate": "levels"} of an "objects" or "children"
+//     array is replaced by the generated levels;
+//   - a field value "$levels", "$routes", "$instructions", "$minutes",
 //     "$seconds", "$cams", "$drivers", "$workers", "$gateKeepers" (null on
 //     a level without one) or "$traffic" becomes the array with one entry
 //     per level (per traffic car for "$traffic");
 //   - an element {"$repeat": N, "from": F, "as": "i", "item": X} of an
 //     array becomes N copies of X in which "{i}" in every text reads the
 //     copy's number from F (0 unless given) and "{i+1}" the number after it
-//     (repeats nest; "as" defaults to "i"); inside
-//     it {"$number": [20, "i", "i%5*200", "i/5*90"]} is the sum of whole
+//     (repeats nest; "as" defaults to "i"); inside it
+//     {"$number": [20, "i", "i%5*200", "i/5*90"]} is the sum of whole
 //     numbers and counter terms (counter, then optional %m or /m, then *k);
 //   - the top-level "kinds" object gives, per kind of generated object
 //     ("checkpoint", "gate", "turn", "fuelStop", "pump", "finish", "hitch",
-//     "hitchArea", "coin", "car", "marker", "obstacle", "start", "finishCam",
-//     "driver", "worker", "gateKeeper"), extra keys
-//     merged into every object of that kind ("components", "children",
-//     "scale", "active"); it is not written to the scene.
+//     "hitchArea", "coin", "car", "obstacle", "start", "finishCam",
+//     "driver", "worker", "gateKeeper"), extra keys merged into every object
+//     of that kind ("components", "children", "scale", "active"); it is not
+//     written to the scene.
 //
 // A level set of kind "scene" has no levels: its template is only filled in
 // (the menu is made this way). The same input always gives the same bytes.
