@@ -1,5 +1,6 @@
 // The autopilot completes every authored city and offroad level with real
-// physics, with at least 15% of the countdown left.
+// physics, with at least 15% of the countdown left and no diagnostic on the
+// way (the closing scenes use each level's camera and figures).
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,7 @@ TEST(AutopilotLevels, EveryMissionLevelIsCompletedWithTimeToSpare) {
       }
       EXPECT_TRUE(manager->isComp) << (manager->isFail ? "failed" : "still running") << " after " << frames / 60.0 << " s";
       EXPECT_GE(manager->m_leftTime, 0.15f * countdown) << "left " << manager->m_leftTime << " of " << countdown;
+      for (const LogLine& line : rt.log().lines()) EXPECT_NE(line.level, LogLine::Level::Diagnostic) << line.text;
     }
   }
 }

@@ -648,6 +648,44 @@ class Filler {
   std::vector<Counter> counters_;
 };
 
+// The value on one line, with a space after each ':' and ','.
+std::string oneLine(const Json& v) {
+  if (!v.is_structured()) return v.dump();
+  std::string out = v.is_object() ? "{" : "[";
+  bool first = true;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (!first) out += ", ";
+    first = false;
+    if (v.is_object()) out += Json(it.key()).dump() + ": ";
+    out += oneLine(*it);
+  }
+  return out + (v.is_object() ? "}" : "]");
+}
+
+// Writes a value on one line when it fits in kLineWidth, otherwise one
+// member or element a line, indented by depth: small diffs when a level
+// changes, and a file a person can read.
+constexpr std::size_t kLineWidth = 120;
+
+void writeCompact(const Json& v, int depth, std::string& out) {
+  const std::string flat = oneLine(v);
+  if (!v.is_structured() || v.empty() || flat.size() + static_cast<std::size_t>(depth) <= kLineWidth) {
+    out += flat;
+    return;
+  }
+  const std::string inner(static_cast<std::size_t>(depth + 1), ' ');
+  out += v.is_object() ? "{\n" : "[\n";
+  bool first = true;
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    if (!first) out += ",\n";
+    first = false;
+    out += inner;
+    if (v.is_object()) out += Json(it.key()).dump() + ": ";
+    writeCompact(*it, depth + 1, out);
+  }
+  out += "\n" + std::string(static_cast<std::size_t>(depth), ' ') + (v.is_object() ? "}" : "]");
+}
+
 void checkLevelSet(const Json& set) {
   if (!set.is_object()) fail("level set: must be a JSON object");
   for (auto it = set.begin(); it != set.end(); ++it)
@@ -689,7 +727,9 @@ bool buildScene(const Json& levelSet, const Json& sceneTemplate, std::string& sc
       if (it.key() == "kinds" || it.key() == "scene") continue;
       scene[it.key()] = filler.fill(*it, "." + it.key());
     }
-    sceneText = scene.dump(1) + "\n";
+    sceneText.clear();
+    writeCompact(scene, 0, sceneText);
+    sceneText += "\n";
     return true;
   } catch (const BuildError& e) {
     error = e.message;
