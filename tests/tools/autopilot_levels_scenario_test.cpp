@@ -1,6 +1,8 @@
-// The autopilot completes every authored city and offroad level with real
-// physics, with at least 15% of the countdown left and no diagnostic on the
-// way (the closing scenes use each level's camera and figures).
+// The autopilot completes every authored level with real physics and the
+// first truck of the level's class: city and offroad levels with at least 15%
+// of the countdown left, parking levels within their hit allowance, and none
+// logs a diagnostic on the way (the closing scenes use each level's camera
+// and figures).
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include "engine/bullet_physics.h"
 #include "menus/MainMenu.h"
 #include "missions/GameManager.h"
+#include "missions/GameManagerParking.h"
 #include "missions/OffroadGameManager.h"
 #include "tests/support/test_runtime.h"
 #include "tools/levelbuilder/level_builder.h"
@@ -25,6 +28,51 @@ struct LevelScene {
   const char* file;
 };
 
+std::size_t levelCount(const LevelScene& env) {
+  std::ifstream in(kContent / "levels" / env.levels);
+  return levels::Json::parse(in)["levels"].size();
+}
+
+// A level scene of the build with real physics, opened on one level with the
+// first truck of the level's class.
+class LevelDrive {
+ public:
+  LevelDrive(const LevelScene& env, std::size_t level) : rt(physicsOptions()) {
+    rt.scenes().addBuilder("MainMenu", [](World& w) { w.create("Menu"); });
+    rt.scenes().addFile(env.scene, kContent / "scenes" / env.file);
+    MainMenu::levelNo = static_cast<std::int32_t>(level);
+    MainMenu::Carnum = static_cast<std::int32_t>(level / 20 * 3);
+    loaded = rt.load(env.scene);
+    rt.step();
+  }
+
+  // Drives until done() or the time runs out; returns the seconds driven.
+  double drive(SceneObject& truck, const std::function<bool()>& done, double limitSeconds) {
+    Autopilot pilot(rt.world(), truck);
+    int frames = 0;
+    while (!done() && frames < limitSeconds * 60) {
+      pilot.drive();
+      rt.step();
+      ++frames;
+    }
+    return frames / 60.0;
+  }
+
+  void expectNoDiagnostic() {
+    for (const LogLine& line : rt.log().lines()) EXPECT_NE(line.level, LogLine::Level::Diagnostic) << line.text;
+  }
+
+  Runtime rt;
+  bool loaded = false;
+
+ private:
+  static RuntimeOptions physicsOptions() {
+    RuntimeOptions o = test::gameOptions();
+    o.physics = std::make_unique<BulletPhysics>();
+    return o;
+  }
+};
+
 LevelRunManager* runManager(World& w) {
   if (auto* m = w.findFirst<GameManager>()) return m;
   return w.findFirst<OffroadGameManager>();
@@ -32,36 +80,35 @@ LevelRunManager* runManager(World& w) {
 
 TEST(AutopilotLevels, EveryMissionLevelIsCompletedWithTimeToSpare) {
   for (const LevelScene& env : {LevelScene{"city.json", "GamePlay", "GamePlay.json"},
-                                  LevelScene{"offroad.json", "GamePlayOffroad", "GamePlayOffroad.json"}}) {
-    std::ifstream in(kContent / "levels" / env.levels);
-    const auto set = levels::Json::parse(in);
-    for (std::size_t level = 0; level < set["levels"].size(); ++level) {
+                                LevelScene{"offroad.json", "GamePlayOffroad", "GamePlayOffroad.json"}}) {
+    for (std::size_t level = 0; level < levelCount(env); ++level) {
       SCOPED_TRACE(std::string(env.scene) + " level " + std::to_string(level));
-      RuntimeOptions o = test::gameOptions();
-      o.physics = std::make_unique<BulletPhysics>();
-      Runtime rt(std::move(o));
-      rt.scenes().addBuilder("MainMenu", [](World& w) { w.create("Menu"); });
-      rt.scenes().addFile(env.scene, kContent / "scenes" / env.file);
-      MainMenu::levelNo = static_cast<std::int32_t>(level);
-      MainMenu::Carnum = 0;
-      ASSERT_TRUE(rt.load(env.scene));
-      rt.step();
-      ASSERT_TRUE(rt.press("Ok"));
-      rt.step();
-      LevelRunManager* manager = runManager(rt.world());
+      LevelDrive d(env, level);
+      ASSERT_TRUE(d.loaded);
+      ASSERT_TRUE(d.rt.press("Ok"));
+      d.rt.step();
+      LevelRunManager* manager = runManager(d.rt.world());
       ASSERT_NE(manager, nullptr);
       const float countdown = manager->GetInitialTime();
-      Autopilot pilot(rt.world(), *manager->ActiveTruck);
-      int frames = 0;
-      while (!manager->isComp && !manager->isFail && frames < 60 * 600) {
-        pilot.drive();
-        rt.step();
-        ++frames;
-      }
-      EXPECT_TRUE(manager->isComp) << (manager->isFail ? "failed" : "still running") << " after " << frames / 60.0 << " s";
+      const double seconds = d.drive(*manager->ActiveTruck, [&] { return manager->isComp || manager->isFail; }, 600);
+      EXPECT_TRUE(manager->isComp) << (manager->isFail ? "failed" : "still running") << " after " << seconds << " s";
       EXPECT_GE(manager->m_leftTime, 0.15f * countdown) << "left " << manager->m_leftTime << " of " << countdown;
-      for (const LogLine& line : rt.log().lines()) EXPECT_NE(line.level, LogLine::Level::Diagnostic) << line.text;
+      d.expectNoDiagnostic();
     }
+  }
+}
+
+TEST(AutopilotLevels, EveryParkingLevelIsCompleted) {
+  const LevelScene env{"parking.json", "GamePlayParking", "GamePlayParking.json"};
+  for (std::size_t level = 0; level < levelCount(env); ++level) {
+    SCOPED_TRACE("parking level " + std::to_string(level));
+    LevelDrive d(env, level);
+    ASSERT_TRUE(d.loaded);
+    GameManagerParking* manager = GameManagerParking::instance.get();
+    ASSERT_NE(manager, nullptr);
+    const double seconds = d.drive(*manager->ActiveTruck, [&] { return manager->isComp || manager->isFail; }, 180);
+    EXPECT_TRUE(manager->isComp) << (manager->isFail ? "failed" : "still running") << " after " << seconds << " s";
+    d.expectNoDiagnostic();
   }
 }
 
