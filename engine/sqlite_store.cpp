@@ -134,18 +134,13 @@ Reading readStore(sqlite3* db) {
     }
     if (rc != SQLITE_DONE) return failed(db, rc);
   }
-  if (!anyObject) {
-    Reading r;
-    r.kind = ReadKind::Empty;
-    return r;
-  }
-  if (!settingsExists) return bad("it has no settings table");
-  if (!settingsIsTable) return bad("its \"settings\" is not a table");
-
   {
     // The full check, not quick_check: only it compares each index with its
     // table, and a save looks keys up through the key's index, so a damaged
-    // index would send a save to the wrong row and lose it.
+    // index would send a save to the wrong row and lose it. It comes before
+    // an empty file is taken as a new store too: the new table is written
+    // into the file's first page, and damage there would make the next
+    // start move the file, and every save in it, aside.
     Statement q;
     int rc = sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &q.stmt, nullptr);
     if (rc != SQLITE_OK) return failed(db, rc);
@@ -156,6 +151,14 @@ Reading readStore(sqlite3* db) {
       return bad(std::string("it is damaged: ") + (verdict != nullptr ? verdict : "no verdict"));
     }
   }
+
+  if (!anyObject) {
+    Reading r;
+    r.kind = ReadKind::Empty;
+    return r;
+  }
+  if (!settingsExists) return bad("it has no settings table");
+  if (!settingsIsTable) return bad("its \"settings\" is not a table");
 
   {
     int columns = 0;
