@@ -1,0 +1,77 @@
+// Every button of every scene of the build is wired to a method that exists
+// and runs without a diagnostic: each is clicked (and pressed and released)
+// in a freshly loaded scene, with its panel opened.
+
+#include <gtest/gtest.h>
+
+#include "menus/MainMenu.h"
+#include "platform/ui.h"
+#include "tests/support/test_runtime.h"
+
+namespace hauler {
+namespace {
+
+const std::filesystem::path kContent = HAULER_CONTENT_DIR;
+
+// The child indices from the root down, which find the same object again in
+// a fresh load of the scene (names repeat: every panel has its "Back").
+std::vector<int> indexPath(const SceneObject& o) {
+  std::vector<int> path;
+  for (const SceneObject* at = &o; at->parent(); at = at->parent())
+    for (int i = 0; i < at->parent()->childCount(); ++i)
+      if (at->parent()->child(i) == at) path.insert(path.begin(), i);
+  return path;
+}
+
+void collectButtons(const SceneObject& o, std::vector<const SceneObject*>& out) {
+  if (o.get<ButtonWidget>()) out.push_back(&o);
+  for (int i = 0; i < o.childCount(); ++i) collectButtons(*o.child(i), out);
+}
+
+class SceneButtons : public ::testing::Test {
+ protected:
+  std::unique_ptr<Runtime> open(const std::string& scene) {
+    auto rt = std::make_unique<Runtime>(test::gameOptions());
+    std::string error;
+    EXPECT_TRUE(rt->scenes().loadBuildList(kContent / "build.json", error)) << error;
+    MainMenu::levelNo = 0;
+    MainMenu::Carnum = 0;
+    EXPECT_TRUE(rt->load(scene, &error)) << error;
+    rt->step();
+    return rt;
+  }
+};
+
+TEST_F(SceneButtons, EveryButtonRunsWithNoDiagnostic) {
+  for (const char* scene : {"MainMenu", "GamePlay", "GamePlayOffroad", "GamePlayParking"}) {
+    std::vector<std::pair<std::size_t, std::vector<int>>> buttons;  // root index, child path
+    {
+      auto rt = open(scene);
+      const auto& roots = rt->world().roots();
+      for (std::size_t r = 0; r < roots.size(); ++r) {
+        std::vector<const SceneObject*> found;
+        collectButtons(*roots[r], found);
+        for (const SceneObject* b : found) buttons.emplace_back(r, indexPath(*b));
+      }
+    }
+    ASSERT_FALSE(buttons.empty()) << scene;
+    for (const auto& [root, path] : buttons) {
+      auto rt = open(scene);
+      SceneObject* o = rt->world().roots()[root].get();
+      o->setActive(true);
+      for (int index : path) {
+        o = o->child(index);
+        o->setActive(true);
+      }
+      SCOPED_TRACE(std::string(scene) + ": button '" + o->name() + "'");
+      auto* button = o->get<ButtonWidget>();
+      const bool pressed = button->press(), released = button->release(), clicked = button->click();
+      EXPECT_TRUE(pressed || released || clicked) << "the button is bound to nothing or cannot be used";
+      rt->step(2);
+      for (const LogLine& line : rt->log().lines()) EXPECT_NE(line.level, LogLine::Level::Diagnostic) << line.text;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hauler
