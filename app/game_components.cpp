@@ -3,6 +3,7 @@
 #include "actors/actor_components.h"
 #include "actors/hitch_components.h"
 #include "ads/ad_components.h"
+#include "bot/bot_components.h"
 #include "menus/menu_components.h"
 #include "missions/mission_components.h"
 #include "missions/parking_components.h"
@@ -20,6 +21,7 @@ void registerAllComponents(ComponentRegistry& registry) {
   registerActorComponents(registry);
   registerHitchComponents(registry);
   registerAdComponents(registry);
+  registerBotComponents(registry);
 }
 
 }  // namespace hauler

@@ -19,5 +19,6 @@ int main(int argc, char** argv) {
     std::cout << hauler::usage();
     return 0;
   }
+  if (!parsed.options.autoplay.empty()) return hauler::runAutoplay(parsed.options, std::cout, std::cerr);
   return hauler::runHeadless(parsed.options, std::cout, std::cerr);
 }

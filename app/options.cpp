@@ -23,6 +23,12 @@ bool parseSeed(const std::string& text, std::uint32_t& out) {
   return ec == std::errc() && p == end && !text.empty();
 }
 
+bool parseTruck(const std::string& text, std::int32_t& out) {
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && p == end && out >= 0;
+}
+
 }  // namespace
 
 std::string usage() {
@@ -33,7 +39,14 @@ std::string usage() {
          "  --seconds S        stop after S seconds of game time (headless default: 10)\n"
          "  --data-dir DIR     keep the save data in DIR instead of the user's data folder\n"
          "  --content DIR      read the game's scenes and assets from DIR\n"
-         "  --seed N           seed of the game's random numbers (default 1)\n";
+         "  --seed N           seed of the game's random numbers (default 1)\n"
+         "  --autoplay ENV:LEVELS\n"
+         "                     let the autopilot play levels headless and print a table of how\n"
+         "                     each went (exit status 0 only if every level completed); ENV is\n"
+         "                     city, offroad or parking, LEVELS like 0-59 or 3,7; or 'all'.\n"
+         "                     Save data stays in memory unless --data-dir is given\n"
+         "  --truck N          with --autoplay: drive truck N (default: the first truck of\n"
+         "                     each level's class, 0, 3 or 6)\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -67,10 +80,22 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (auto v = value(i, a)) {
         if (!parseSeed(*v, r.options.seed)) r.error = "option --seed: '" + *v + "' is not a whole number from 0 to 4294967295";
       }
+    } else if (a == "--autoplay") {
+      std::string why;
+      if (auto v = value(i, a)) {
+        if (!parseAutoplayLevels(*v, r.options.autoplay, why)) r.error = "option --autoplay: " + why;
+      }
+    } else if (a == "--truck") {
+      std::int32_t n = 0;
+      if (auto v = value(i, a)) {
+        if (parseTruck(*v, n)) r.options.truck = n;
+        else r.error = "option --truck: '" + *v + "' is not a truck number from 0 to 2147483647";
+      }
     } else {
       r.error = "unknown option '" + a + "' (see --help)";
     }
   }
+  if (r.error.empty() && r.options.truck && r.options.autoplay.empty()) r.error = "option --truck needs --autoplay";
   return r;
 }
 

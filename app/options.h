@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "bot/autoplay_run.h"
+
 namespace hauler {
 
 struct Options {
@@ -16,6 +18,9 @@ struct Options {
   std::string dataDir;        // empty: the XDG data folder
   std::string contentDir;     // empty: the content folder next to the build
   std::uint32_t seed = 1;
+  // --autoplay: the levels the autopilot plays, in order; empty: no autoplay.
+  std::vector<AutoplayLevel> autoplay;
+  std::optional<std::int32_t> truck;  // --truck: every level with this truck
 };
 
 struct ParseResult {

@@ -6,6 +6,8 @@
 #include <ostream>
 
 #include "app/game_components.h"
+#include "bot/autoplay_run.h"
+#include "engine/bullet_physics.h"
 #include "engine/data_dir.h"
 #include "engine/game_settings.h"
 #include "engine/runtime.h"
@@ -37,6 +39,16 @@ void reportMovers(World& world, std::ostream& out) {
   }
 }
 
+// The build's scene list and the game's text settings from the content folder.
+bool loadContent(Runtime& runtime, const Options& options, std::ostream& err) {
+  std::string error;
+  if (runtime.scenes().loadBuildList(contentFolder(options) / "build.json", error) &&
+      loadGameSettings(contentFolder(options) / "settings.json", runtime.world().config(), error, true))
+    return true;
+  err << "hauler: " << error << "\n";
+  return false;
+}
+
 }  // namespace
 
 int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
@@ -55,13 +67,8 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   });
   runtime.log().setKeepLines(false);
 
+  if (!loadContent(runtime, options, err)) return 1;
   std::string error;
-  const auto buildList = contentFolder(options) / "build.json";
-  if (!runtime.scenes().loadBuildList(buildList, error) ||
-      !loadGameSettings(contentFolder(options) / "settings.json", runtime.world().config(), error, true)) {
-    err << "hauler: " << error << "\n";
-    return 1;
-  }
   const std::string first = options.scene.empty() ? runtime.scenes().nameAt(0) : options.scene;
   if (!runtime.load(first, &error)) {
     err << "hauler: " << error << "\n";
@@ -81,6 +88,30 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   if (!runtime.settings().save()) err << "hauler: " << runtime.settings().lastError() << "\n";
   out << "hauler: done\n";
   return 0;
+}
+
+int runAutoplay(const Options& options, std::ostream& out, std::ostream& err) {
+  RuntimeOptions ro;
+  ro.seed = options.seed;
+  // The bot earns cash and unlocks levels: it keeps to memory unless told
+  // where to save, so a player's own progress is never touched.
+  if (!options.dataDir.empty()) {
+    SqliteStore::Opened opened = SqliteStore::open(std::filesystem::path(options.dataDir) / kSettingsFileName);
+    if (!opened.message.empty()) err << "hauler: " << opened.message << "\n";
+    ro.settings = std::move(opened.store);
+  }
+  ro.physics = std::make_unique<BulletPhysics>();
+  ro.registerComponents = registerAllComponents;
+  Runtime runtime(std::move(ro));
+  // The table is the output; diagnostics and warnings go beside it.
+  runtime.log().setSink([&err](const LogLine& l) {
+    if (l.level != LogLine::Level::Plain)
+      err << (l.level == LogLine::Level::Warning ? "warning: " : "diagnostic: ") << l.text << "\n";
+  });
+  runtime.log().setKeepLines(false);
+  if (!loadContent(runtime, options, err)) return 1;
+  const AutoplayPlan plan{options.autoplay, options.truck};
+  return autoplay(runtime.world(), [&runtime] { runtime.step(); }, plan, out, err);
 }
 
 }  // namespace hauler

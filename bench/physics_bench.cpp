@@ -4,12 +4,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bot/Autopilot.h"
-#include "bot/bot_components.h"
+#include "app/game_components.h"
+#include "bot/autoplay_run.h"
 #include "bot/practice_level.h"
+#include "bot/truck_rig.h"
 #include "engine/bullet_physics.h"
 #include "engine/runtime.h"
-#include "platform/engine_components.h"
 #include "platform/world.h"
 
 namespace hauler {
@@ -17,10 +17,7 @@ namespace {
 
 RuntimeOptions bulletOptions() {
   RuntimeOptions o;
-  o.registerComponents = [](ComponentRegistry& r) {
-    registerEngineComponents(r);
-    registerBotComponents(r);
-  };
+  o.registerComponents = registerAllComponents;
   o.physics = std::make_unique<BulletPhysics>();
   return o;
 }
@@ -29,16 +26,9 @@ void BM_AutopilotPracticeLevel(benchmark::State& state) {
   double simulated = 0;
   for (auto _ : state) {
     Runtime rt(bulletOptions());
-    rt.scenes().addBuilder(PracticeLevel::kScene, [](World& w) { PracticeLevel::build(w); });
-    rt.load(PracticeLevel::kScene);
-    Autopilot pilot(rt.world(), *rt.world().findNamed("Truck"));
-    int frames = 0;
-    while (rt.settings().get("Cash") == 0 && frames < 60 * 90) {
-      pilot.drive();
-      rt.step();
-      ++frames;
-    }
-    simulated += frames / 60.0;
+    rt.scenes().addBuilder(PracticeLevel::kScene, PracticeLevel::build);
+    const AutoplayResult r = autoplayLevel(rt.world(), [&rt] { rt.step(); }, {AutoplayEnv::City, 20}, 3);
+    simulated += r.seconds;
   }
   state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/physics.h"
+#include "platform/scene_object.h"
 #include "platform/vehicle.h"
 #include "platform/world.h"
 
@@ -11,28 +12,45 @@ namespace hauler {
 
 namespace {
 
-constexpr float kCruiseSpeed = 12;     // m/s on a straight
-constexpr float kTurnSpeed = 5;        // m/s when the target is well off the nose
+constexpr float kCruiseSpeed = 12;       // m/s on a straight
+constexpr float kTurnSpeed = 5;          // m/s when the target is well off the nose
+constexpr float kLineUpSpeed = 8;        // m/s while lining up with a loose trailer
 constexpr float kSteerGain = 1.0f / 25;  // full lock at 25 degrees off
-constexpr float kLookAheadBase = 6;    // m, plus the braking distance
+constexpr float kLookAheadBase = 6;      // m, plus the braking distance
+constexpr float kReachRadius = 4;        // m: a volume this close has been driven through
+constexpr float kLineUpLead = 10;        // m ahead along the loose trailer's axis
+
+const std::vector<std::string> kHitchAreaTags{"PC1"};
+const std::vector<std::string> kLooseTags{"Pick1", "Pick"};
+
+Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+bool isLoose(const SceneObject& o) {
+  return std::find(kLooseTags.begin(), kLooseTags.end(), o.tag()) != kLooseTags.end();
+}
 
 }  // namespace
 
 Autopilot::Autopilot(World& world, SceneObject& truck) : world_(world), truck_(&truck) {}
 
 const std::vector<std::string>& Autopilot::routeTags() {
-  static const std::vector<std::string> tags{"CheckPoint", "OpenGate", "Finish", "F1",   "Finish2",
-                                             "Fin",        "Finish3",  "PC1",    "Pick", "Pick1"};
+  static const std::vector<std::string> tags{"CheckPoint", "OpenGate", "Finish",  "F1",
+                                             "Finish2",    "Fin",      "Finish3"};
   return tags;
 }
 
-SceneObject* Autopilot::pickTarget() const {
+bool Autopilot::visited(const SceneObject& o) const {
+  return std::any_of(visited_.begin(), visited_.end(), [&](const Ref<SceneObject>& v) { return v.get() == &o; });
+}
+
+SceneObject* Autopilot::nearestShowing(const std::vector<std::string>& tags, bool skipVisited) const {
   const SceneObject& truck = *truck_.get();
   SceneObject* best = nullptr;
   float bestDistance = 1e30f;
-  for (const std::string& tag : routeTags())
+  for (const std::string& tag : tags)
     for (SceneObject* o : world_.allWithTag(tag)) {
       if (!o->activeInScene() || o == &truck || o->isDescendantOf(truck)) continue;
+      if (skipVisited && visited(*o)) continue;
       const float d = distance(o->position(), truck.position());
       if (d < bestDistance) {
         bestDistance = d;
@@ -42,13 +60,36 @@ SceneObject* Autopilot::pickTarget() const {
   return best;
 }
 
+// A point on the loose trailer's axis a little ahead of the truck: chasing
+// it brings the truck onto the axis, facing the way the trailer faces.
+Vec3 Autopilot::lineUpPoint(const SceneObject& loose) const {
+  const Vec3 axis = flat(loose.forward()).normalized();
+  const float along = dot(flat(truck_->position() - loose.position()), axis);
+  return loose.position() + axis * (along + kLineUpLead);
+}
+
+// Gates and other volumes that stay showing would otherwise pull the truck
+// back once it has passed them.
+void Autopilot::markReached() {
+  SceneObject* t = target_.get();
+  if (!t || visited(*t)) return;
+  if (flat(t->position() - truck_->position()).length() < kReachRadius) visited_.emplace_back(t);
+}
+
+Autopilot::Aim Autopilot::pickAim() {
+  const bool hitching = nearestShowing(kHitchAreaTags, false) != nullptr;
+  if (hitching)
+    if (SceneObject* loose = nearestShowing(kLooseTags, false)) return {Move::Toward, loose, lineUpPoint(*loose)};
+  if (SceneObject* next = nearestShowing(routeTags(), true)) return {Move::Toward, next, next->position()};
+  if (SceneObject* loose = nearestShowing(kLooseTags, false)) return {Move::Toward, loose, lineUpPoint(*loose)};
+  return {hitching ? Move::StraightOn : Move::Stop, nullptr, {}};
+}
+
 // A solid collider straight ahead within stopping distance, seen by a ray
 // from above the bumper (route volumes are triggers and do not count).
 bool Autopilot::blockedAhead(float speed) const {
   const SceneObject& truck = *truck_.get();
-  Vec3 fwd = truck.forward();
-  fwd.y = 0;
-  fwd = fwd.normalized();
+  const Vec3 fwd = flat(truck.forward()).normalized();
   const auto* box = truck.get<BoxCollider>();
   const float halfLength = box ? box->size.z * 0.5f + box->center.z : 3;
   const Vec3 from = truck.position() + Vec3{0, 1.2f, 0} + fwd * (halfLength + 0.2f);
@@ -58,22 +99,35 @@ bool Autopilot::blockedAhead(float speed) const {
 }
 
 void Autopilot::drive() {
-  InputState& input = world_.input();
   SceneObject* truck = truck_.get();
-  SceneObject* target = truck && truck->activeInScene() ? pickTarget() : nullptr;
-  target_ = Ref<SceneObject>(target);
-  if (!target) {
+  Aim aim;
+  if (truck && truck->activeInScene()) {
+    markReached();
+    aim = pickAim();
+  }
+  target_ = Ref<SceneObject>(aim.object);
+  steer(aim);
+}
+
+void Autopilot::steer(const Aim& aim) {
+  InputState& input = world_.input();
+  if (aim.move == Move::Stop) {
     input.setAxis(VehicleDriveController::kSteerAxis, 0);
     input.setAxis(VehicleDriveController::kThrottleAxis, -1);
+    input.release(VehicleDriveController::kHandBrakeKey);
     return;
   }
-  const Vec3 to = target->position() - truck->position();
-  const Vec3 fwd = truck->forward();
-  // Signed angle from the nose to the target about world up (+ is right).
-  const float angle = std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z) * kRadToDeg;
-  const auto* controller = truck->get<VehicleDriveController>();
+  SceneObject& truck = *truck_.get();
+  float angle = 0;  // from the nose to the aim about world up, + is right
+  if (aim.move == Move::Toward) {
+    const Vec3 to = aim.point - truck.position();
+    const Vec3 fwd = truck.forward();
+    angle = std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z) * kRadToDeg;
+  }
+  const auto* controller = truck.get<VehicleDriveController>();
   const float speed = controller ? controller->forwardSpeed : 0;
-  const float wanted = std::fabs(angle) > 30 ? kTurnSpeed : kCruiseSpeed;
+  const bool lining = aim.object && isLoose(*aim.object);
+  const float wanted = std::fabs(angle) > 30 ? kTurnSpeed : lining ? kLineUpSpeed : kCruiseSpeed;
   float pedal = std::clamp((wanted - speed) * 0.5f, -1.0f, 1.0f);
   const bool blocked = blockedAhead(std::max(speed, 0.0f));
   if (blocked) {

@@ -1,13 +1,22 @@
 #pragma once
 // Drives a truck as a player would: only through the input axes the drive
 // controller reads ("Horizontal", "Vertical", key "Space"). Each frame it
-// heads for the nearest route volume that is showing (checkpoints, gates,
-// finish volumes, a loose trailer or tank), slows for turns and brakes for
-// anything solid ahead. It never touches contacts or outcomes.
+// picks where to go from what the level shows:
+//   1. a showing hitching area ("PC1") with a loose trailer ("Pick1") or
+//      tank ("Pick"): the loose one, approached along its own axis so that
+//      the truck meets it lined up within the hitch angle;
+//   2. otherwise the nearest showing route volume not yet driven through
+//      (checkpoint markers, gates, finish and fuel volumes), then a loose
+//      trailer or tank;
+//   3. otherwise, inside a showing hitching area (hitched, leaving it),
+//      straight on; with nothing at all, it stops.
+// It slows for turns and brakes for anything solid ahead. It never touches
+// contacts or outcomes.
 
 #include <string>
 #include <vector>
 
+#include "platform/math.h"
 #include "platform/ref.h"
 
 namespace hauler {
@@ -21,20 +30,33 @@ class Autopilot {
 
   // Sets the input for the coming frame.
   void drive();
+  // What it heads for, or nullptr when it drives straight on or stops.
   [[nodiscard]] const SceneObject* target() const { return target_.get(); }
   // Frames spent braking for something ahead.
   [[nodiscard]] int obstacleFrames() const { return obstacleFrames_; }
 
-  // Tags the autopilot heads for, in no order: the nearest showing one wins.
+  // Volumes the truck drives through, in no order: the nearest showing one wins.
   static const std::vector<std::string>& routeTags();
 
  private:
-  SceneObject* pickTarget() const;
+  enum class Move { Stop, StraightOn, Toward };
+  struct Aim {
+    Move move = Move::Stop;
+    SceneObject* object = nullptr;
+    Vec3 point;
+  };
+  [[nodiscard]] Aim pickAim();
+  [[nodiscard]] SceneObject* nearestShowing(const std::vector<std::string>& tags, bool skipVisited) const;
+  [[nodiscard]] Vec3 lineUpPoint(const SceneObject& loose) const;
+  [[nodiscard]] bool visited(const SceneObject& o) const;
+  void markReached();
   [[nodiscard]] bool blockedAhead(float speed) const;
+  void steer(const Aim& aim);
 
   World& world_;
   Ref<SceneObject> truck_;
   Ref<SceneObject> target_;
+  std::vector<Ref<SceneObject>> visited_;
   int obstacleFrames_ = 0;
 };
 

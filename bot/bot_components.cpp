@@ -1,9 +1,9 @@
 #include "bot/bot_components.h"
 
-#include "bot/AutopilotRoute.h"
+#include "bot/HitCounter.h"
 
 namespace hauler {
 
-void registerBotComponents(ComponentRegistry& registry) { registry.add<AutopilotRoute>("AutopilotRoute"); }
+void registerBotComponents(ComponentRegistry& registry) { registry.add<HitCounter>("HitCounter"); }
 
 }  // namespace hauler

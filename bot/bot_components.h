@@ -3,7 +3,7 @@
 
 namespace hauler {
 
-// The autopilot's own components (its practice route).
+// The autopilot's own components (the hit counter an autoplay run puts on the truck).
 void registerBotComponents(ComponentRegistry& registry);
 
 }  // namespace hauler

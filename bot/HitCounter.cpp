@@ -1,0 +1,11 @@
+#include "bot/HitCounter.h"
+
+namespace hauler {
+
+void HitCounter::onCollisionBegin(SceneObject& other) {
+  if (other.compareTag("Ground") || other.compareTag("Ground1") || other.isDescendantOf(object())) return;
+  ++hits;
+  lastStruck = other.name();
+}
+
+}  // namespace hauler

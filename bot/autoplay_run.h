@@ -1,0 +1,74 @@
+#pragma once
+// Autoplay: plays levels headless in their real scenes, as a player would.
+// For each level it sets the level and truck as the menu does
+// (MainMenu::levelNo, MainMenu::Carnum), loads the environment's level
+// scene, presses "Ok" where there is one, and lets the Autopilot drive
+// until the run manager's outcome (LevelComp or LevelFailed) or a time
+// limit. It never injects contacts or outcomes. Then it prints one row per
+// level.
+
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hauler {
+
+class World;
+
+enum class AutoplayEnv { City, Offroad, Parking };
+
+struct AutoplayLevel {
+  AutoplayEnv env = AutoplayEnv::City;
+  std::int32_t level = 0;
+  bool operator==(const AutoplayLevel&) const = default;
+};
+
+// "city", "offroad" or "parking".
+[[nodiscard]] const char* envName(AutoplayEnv env);
+// The environment's level scene: "GamePlay", "GamePlayOffroad", "GamePlayParking".
+[[nodiscard]] const char* envScene(AutoplayEnv env);
+// The last level number of the environment (59, or 39 in parking).
+[[nodiscard]] std::int32_t lastLevel(AutoplayEnv env);
+// The first truck of the level's class (the game's scenes carry three per
+// class: 0-2 small, 3-5 big, 6-8 oil tankers).
+[[nodiscard]] std::int32_t defaultTruck(std::int32_t level);
+
+// Reads "ENV:LEVELS" (ENV city, offroad or parking; LEVELS a list of numbers
+// and ranges such as 0-59 or 3,7,10-12) or "all" (every level of every
+// environment). False with a one-line message naming the fault.
+bool parseAutoplayLevels(std::string_view text, std::vector<AutoplayLevel>& out, std::string& error);
+
+enum class AutoplayOutcome { Completed, Failed, TimedOut };
+
+struct AutoplayResult {
+  AutoplayLevel level;
+  std::int32_t truck = 0;
+  AutoplayOutcome outcome = AutoplayOutcome::TimedOut;
+  std::string why;           // what failed the level, when known
+  double seconds = 0;        // game seconds from the start of the drive to the outcome
+  double countdown = 0;      // the level's countdown in seconds; 0 when it has none
+  std::int32_t hits = 0;     // what the truck struck, the ground aside
+  std::int32_t cash = 0;     // "Cash" earned
+};
+
+// Plays one level; `step` runs one frame.
+AutoplayResult autoplayLevel(World& world, const std::function<void()>& step, AutoplayLevel level,
+                             std::int32_t truck);
+
+void printAutoplayTable(std::ostream& out, const std::vector<AutoplayResult>& results);
+
+struct AutoplayPlan {
+  std::vector<AutoplayLevel> levels;
+  std::optional<std::int32_t> truck;  // empty: the first truck of each level's class
+};
+
+// Checks that every environment's scene is in the build, plays the levels
+// in order and prints the table. Returns 0 only when every level completed.
+int autoplay(World& world, const std::function<void()>& step, const AutoplayPlan& plan, std::ostream& out,
+             std::ostream& err);
+
+}  // namespace hauler

@@ -1,0 +1,72 @@
+// The autoplay's command line: --autoplay ENV:LEVELS and --truck N, their
+// one-line errors, and the run refusing an environment whose level scene is
+// not in the build.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "app/options.h"
+#include "app/run.h"
+
+namespace hauler {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(AutoplayOptions, ReadsTheLevelsAndTheTruck) {
+  const ParseResult r = parseOptions({"--headless", "--autoplay", "city:3,7", "--truck", "4"});
+  ASSERT_EQ(r.error, "");
+  const std::vector<AutoplayLevel> levels{{AutoplayEnv::City, 3}, {AutoplayEnv::City, 7}};
+  EXPECT_EQ(r.options.autoplay, levels);
+  EXPECT_EQ(r.options.truck, 4);
+  EXPECT_TRUE(parseOptions({}).options.autoplay.empty());
+  EXPECT_FALSE(parseOptions({"--autoplay", "all"}).options.truck);
+}
+
+TEST(AutoplayOptions, BadValuesGiveOneLineNamingTheOption) {
+  const struct {
+    std::vector<std::string> args;
+    const char* error;
+  } cases[] = {
+      {{"--autoplay"}, "option --autoplay needs a value"},
+      {{"--autoplay", "town:1"},
+       "option --autoplay: 'town:1' is not ENV:LEVELS with ENV city, offroad or parking, nor all"},
+      {{"--autoplay", "city:60"}, "option --autoplay: level 60 is outside city levels 0-59"},
+      {{"--autoplay", "city:1", "--truck", "-1"}, "option --truck: '-1' is not a truck number from 0 to 2147483647"},
+      {{"--autoplay", "city:1", "--truck", "two"},
+       "option --truck: 'two' is not a truck number from 0 to 2147483647"},
+      {{"--autoplay", "city:1", "--truck"}, "option --truck needs a value"},
+      {{"--truck", "3"}, "option --truck needs --autoplay"},
+  };
+  for (const auto& c : cases) {
+    const ParseResult r = parseOptions(c.args);
+    EXPECT_EQ(r.error, c.error) << c.args.back();
+  }
+}
+
+TEST(AutoplayOptions, HelpNamesBothOptions) {
+  EXPECT_NE(usage().find("--autoplay ENV:LEVELS"), std::string::npos);
+  EXPECT_NE(usage().find("--truck N"), std::string::npos);
+}
+
+TEST(AutoplayRun, AnEnvironmentWithoutItsSceneInTheBuildFailsWithAClearError) {
+  const fs::path content = fs::temp_directory_path() / ("hauler_autoplay_" + std::to_string(::getpid()));
+  fs::create_directories(content / "scenes");
+  std::ofstream(content / "scenes" / "menu.json") << R"({"objects": []})";
+  std::ofstream(content / "build.json") << R"({"scenes": [{"name": "MainMenu", "file": "scenes/menu.json"}]})";
+  const ParseResult parsed = parseOptions({"--autoplay", "parking:0", "--content", content.string()});
+  ASSERT_EQ(parsed.error, "");
+  std::ostringstream out, err;
+  EXPECT_EQ(runAutoplay(parsed.options, out, err), 1);
+  EXPECT_EQ(err.str(), "hauler: --autoplay: the parking level scene 'GamePlayParking' is not in the build\n");
+  EXPECT_EQ(out.str(), "");
+  fs::remove_all(content);
+}
+
+}  // namespace
+}  // namespace hauler
