@@ -1,0 +1,197 @@
+#include "engine/desktop/desktop_session.h"
+
+#include <SDL.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+
+#include "backends/imgui_impl_opengl3.h"
+#include "backends/imgui_impl_sdl.h"
+#include "platform/ui.h"
+
+namespace hauler {
+
+namespace {
+
+// Keys that stand for an on-screen button of the scene: the first live
+// button of the object with that name is clicked.
+struct KeyButton {
+  const char* key;
+  const char* object;
+};
+constexpr KeyButton kKeyButtons[] = {{"H", "Horn"}};
+
+double readStatusMb(const std::string& field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field + ":", 0) == 0) {
+      std::istringstream in(line.substr(field.size() + 1));
+      double kb = 0;
+      in >> kb;
+      return kb / 1024;
+    }
+  return 0;
+}
+
+}  // namespace
+
+MemoryUse memoryUse() { return {readStatusMb("VmRSS"), readStatusMb("VmHWM")}; }
+
+double FrameStats::meanMs() const {
+  return frameMs.empty() ? 0 : std::accumulate(frameMs.begin(), frameMs.end(), 0.0) / static_cast<double>(frameMs.size());
+}
+
+double FrameStats::percentileMs(double p) const {
+  if (frameMs.empty()) return 0;
+  std::vector<double> sorted = frameMs;
+  std::sort(sorted.begin(), sorted.end());
+  const auto i = static_cast<std::size_t>(std::clamp(p, 0.0, 1.0) * static_cast<double>(sorted.size() - 1));
+  return sorted[i];
+}
+
+std::string FrameStats::report() const {
+  const MemoryUse m = memoryUse();
+  const double mean = meanMs();
+  char line[256];
+  std::snprintf(line, sizeof line,
+                "hauler: stats: %zu frames drawn, %d game frames; frame time mean %.2f ms (%.1f fps), "
+                "95th percentile %.2f ms, worst %.2f ms; memory %.1f MB resident, %.1f MB at peak\n",
+                frameMs.size(), gameFrames, mean, mean > 0 ? 1000 / mean : 0.0, percentileMs(0.95),
+                percentileMs(1.0), m.residentMb, m.peakMb);
+  return line;
+}
+
+DesktopSession::DesktopSession(Runtime& runtime, DesktopWindow& window, SessionOptions options)
+    : runtime_(runtime),
+      window_(window),
+      ui_(options.contentDir),
+      ads_(runtime.primaryAds(), runtime.secondaryAds()),
+      mixer_(options.contentDir, options.audio) {
+  if (!mixer_.silentReason().empty()) std::fprintf(stderr, "hauler: %s\n", mixer_.silentReason().c_str());
+  scene_ = gatherScene(runtime_.world());
+}
+
+ScreenLayout DesktopSession::layout() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_.sdl(), &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void DesktopSession::handlePointer(const SDL_Event& e) {
+  const ScreenLayout screen = layout();
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN: {
+      if (e.button.button != SDL_BUTTON_LEFT) return;
+      const auto x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);
+      if (!ads_.pointerDown(screen, x, y)) ui_.pointerDown(scene_, screen, x, y);
+      break;
+    }
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.button == SDL_BUTTON_LEFT)
+        ui_.pointerUp(scene_, screen, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      break;
+    case SDL_MOUSEMOTION:
+      ui_.pointerMove(screen, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      break;
+    default: break;
+  }
+}
+
+void DesktopSession::pressShortcut(const std::string& key) {
+  for (const KeyButton& k : kKeyButtons)
+    if (key == k.key)
+      if (SceneObject* o = runtime_.world().findNamed(k.object))
+        if (auto* button = o->get<ButtonWidget>()) button->click();
+}
+
+void DesktopSession::handleEvents() {
+  InputState& input = runtime_.input();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) open_ = false;
+    handlePointer(e);
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+      const std::string key = InputMapper::keyName(e.key.keysym.sym);
+      // A full-screen ad covers the game: the back key closes it instead.
+      if (key == InputState::kBackKey && ads_.back()) continue;
+      if (ads_.covering()) continue;
+      pressShortcut(key);
+    }
+    keys_.handle(e, input);
+  }
+}
+
+void DesktopSession::applyPointerMode() {
+  const InputState& input = runtime_.input();
+  SDL_SetRelativeMouseMode(input.pointerLocked() ? SDL_TRUE : SDL_FALSE);
+  SDL_ShowCursor(input.pointerVisible() && !input.pointerLocked() ? SDL_ENABLE : SDL_DISABLE);
+}
+
+bool DesktopSession::frame(int steps) {
+  handleEvents();
+  const TouchDrive touch = ui_.applyDrive(scene_);
+  keys_.applyAxes(runtime_.input(), touch.steer, touch.throttle, touch.handBrake);
+  const std::size_t pagesBefore = runtime_.app().openedPages.size();
+  for (int i = 0; i < steps; ++i) runtime_.step();
+  stats_.gameFrames += steps;
+  // The runtime keeps the pages the game asked for (it has refused unsafe
+  // ones); the window opens them in the browser.
+  const auto& pages = runtime_.app().openedPages;
+  for (std::size_t i = pagesBefore; i < pages.size(); ++i) SDL_OpenURL(pages[i].c_str());
+  if (runtime_.app().quitRequests > 0) open_ = false;
+  mixer_.sync(runtime_.world());
+  applyPointerMode();
+  scene_ = gatherScene(runtime_.world());
+  draw();
+  return open_;
+}
+
+void DesktopSession::draw() {
+  renderer_.draw(scene_.draw, window_.width(), window_.height());
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  ImGui::NewFrame();
+  const ScreenLayout screen = layout();
+  ui_.draw(*ImGui::GetBackgroundDrawList(), scene_, screen);
+  ads_.draw(*ImGui::GetForegroundDrawList(), screen);
+  ImGui::Render();
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+bool DesktopSession::run(std::optional<double> seconds, const std::filesystem::path& screenshot, std::string& error) {
+  const Ticks frameTicks = runtime_.frameTicks();
+  const std::int64_t target = seconds ? (secondsToTicks(*seconds) + frameTicks - 1) / frameTicks : -1;
+  const double countsPerTick = static_cast<double>(SDL_GetPerformanceFrequency()) / kTicksPerSecond;
+  Uint64 last = SDL_GetPerformanceCounter();
+  Ticks owed = frameTicks;  // the first game frame runs before the first drawing
+  std::int64_t stepped = 0;
+  for (;;) {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const Ticks elapsed = static_cast<Ticks>(static_cast<double>(now - last) / countsPerTick);
+    if (stepped > 0) stats_.frameMs.push_back(ticksToSeconds(elapsed) * 1000);
+    last = now;
+    owed += elapsed;
+    int steps = static_cast<int>(std::min<Ticks>(owed / frameTicks, kMaxStepsPerFrame));
+    if (target >= 0) steps = static_cast<int>(std::min<std::int64_t>(steps, target - stepped));
+    // A backlog beyond the frames run now is dropped: the game slows down
+    // rather than racing to catch up.
+    owed = steps == kMaxStepsPerFrame ? 0 : owed - steps * frameTicks;
+    stepped += steps;
+    const bool open = frame(steps);
+    const bool done = !open || (target >= 0 && stepped >= target);
+    if (done && !screenshot.empty() && !window_.savePng(screenshot, error)) return false;
+    present();
+    if (done) return true;
+    if (!window_.vsync()) {
+      const double waitMs = ticksToSeconds(frameTicks - owed) * 1000;
+      if (waitMs > 1) SDL_Delay(static_cast<Uint32>(waitMs));
+    }
+  }
+}
+
+}  // namespace hauler

@@ -1,0 +1,95 @@
+#pragma once
+// The game played in a window: the same runtime as headless, stepped at its
+// fixed frame time by a fixed-timestep loop paced by vsync (or by the clock
+// when the driver has none), with the scene drawn, its UI and ads on top,
+// sound mixed and the player's keyboard and mouse fed into the game.
+//
+// Each displayed frame: window events (pointer to the ads, then the UI; keys
+// to the input), touch controls and axes, the game frames that real time
+// has accumulated (at most kMaxStepsPerFrame, so a slow machine slows the
+// game instead of stalling it), the sound's players, then the drawing.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/desktop/ad_overlay.h"
+#include "engine/desktop/desktop_window.h"
+#include "engine/desktop/frame_scene.h"
+#include "engine/desktop/input_mapper.h"
+#include "engine/desktop/scene_renderer.h"
+#include "engine/desktop/sound_mixer.h"
+#include "engine/desktop/ui_overlay.h"
+#include "engine/runtime.h"
+
+union SDL_Event;
+
+namespace hauler {
+
+struct SessionOptions {
+  std::filesystem::path contentDir;
+  bool audio = true;
+};
+
+// Frame times of the displayed frames and the process's memory.
+struct FrameStats {
+  std::vector<double> frameMs;
+  int gameFrames = 0;
+
+  [[nodiscard]] double meanMs() const;
+  [[nodiscard]] double percentileMs(double p) const;
+  [[nodiscard]] std::string report() const;
+};
+
+// Resident memory of this process now and at its peak, in megabytes (0 when
+// the system does not say).
+struct MemoryUse {
+  double residentMb = 0, peakMb = 0;
+};
+[[nodiscard]] MemoryUse memoryUse();
+
+class DesktopSession {
+ public:
+  DesktopSession(Runtime& runtime, DesktopWindow& window, SessionOptions options);
+  DesktopSession(const DesktopSession&) = delete;
+  DesktopSession& operator=(const DesktopSession&) = delete;
+
+  // Window events, then `steps` game frames, then the drawing; false once
+  // the window was closed or the game asked to quit. The frame is drawn but
+  // not yet shown: read it with the window's readPixels(), then present().
+  bool frame(int steps);
+  void present() { window_.present(); }
+
+  // Plays until the window closes, the game quits, or `seconds` of game time
+  // have passed; then writes the last frame to `screenshot` when given.
+  // Returns false with a message when the screenshot cannot be written.
+  bool run(std::optional<double> seconds, const std::filesystem::path& screenshot, std::string& error);
+
+  [[nodiscard]] const FrameStats& stats() const { return stats_; }
+  [[nodiscard]] const SoundMixer& mixer() const { return mixer_; }
+  [[nodiscard]] ScreenLayout layout() const;
+
+  static constexpr int kMaxStepsPerFrame = 4;
+
+ private:
+  void handleEvents();
+  void handlePointer(const SDL_Event& e);
+  void pressShortcut(const std::string& key);
+  void applyPointerMode();
+  void draw();
+
+  Runtime& runtime_;
+  DesktopWindow& window_;
+  SceneRenderer renderer_;
+  UiOverlay ui_;
+  AdOverlay ads_;
+  InputMapper keys_;
+  SoundMixer mixer_;
+  FrameScene scene_;
+  FrameStats stats_;
+  bool open_ = true;
+};
+
+}  // namespace hauler

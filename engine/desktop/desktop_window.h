@@ -1,0 +1,56 @@
+#pragma once
+// The game's window: an SDL2 window with an OpenGL 3.3 core context and the
+// Dear ImGui context that the UI is drawn with. Opening fails cleanly when
+// there is no display or no OpenGL 3.3, so the caller can run headless.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+namespace hauler {
+
+struct WindowOptions {
+  int width = 1280;
+  int height = 720;
+  bool fullscreen = false;
+  bool vsync = true;
+  std::string title = "hauler";
+};
+
+class DesktopWindow {
+ public:
+  // nullptr with a one-line reason when no window can be opened.
+  [[nodiscard]] static std::unique_ptr<DesktopWindow> open(const WindowOptions& options, std::string& error);
+  // Whether a display is there to try: DISPLAY or WAYLAND_DISPLAY is set, or
+  // SDL is told to use a driver of its own (SDL_VIDEODRIVER).
+  [[nodiscard]] static bool displayAvailable();
+
+  DesktopWindow(const DesktopWindow&) = delete;
+  DesktopWindow& operator=(const DesktopWindow&) = delete;
+  ~DesktopWindow();
+
+  [[nodiscard]] SDL_Window* sdl() const { return window_; }
+  // The drawable size in pixels.
+  [[nodiscard]] int width() const;
+  [[nodiscard]] int height() const;
+  [[nodiscard]] bool vsync() const { return vsync_; }
+  void setFullscreen(bool fullscreen);
+
+  void present();
+  // The frame as drawn so far, RGBA, top row first.
+  [[nodiscard]] std::vector<unsigned char> readPixels() const;
+  bool savePng(const std::filesystem::path& file, std::string& error) const;
+
+ private:
+  DesktopWindow() = default;
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;
+  bool vsync_ = false;
+  bool imgui_ = false;
+};
+
+}  // namespace hauler

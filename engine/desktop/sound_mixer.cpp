@@ -1,0 +1,133 @@
+#include "engine/desktop/sound_mixer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/audio.h"
+#include "platform/world.h"
+
+namespace hauler {
+
+namespace {
+
+void callback(void* self, Uint8* stream, int bytes) {
+  static_cast<SoundMixer*>(self)->mix(reinterpret_cast<float*>(stream),
+                                      bytes / static_cast<int>(sizeof(float) * SoundMixer::kChannels));
+}
+
+// A player that jumped back while playing was started again from the top.
+constexpr float kRestartJump = 0.05f;
+
+}  // namespace
+
+SoundMixer::SoundMixer(std::filesystem::path contentDir, bool openDevice) : contentDir_(std::move(contentDir)) {
+  if (!openDevice) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    silentReason_ = std::string("no audio device (") + SDL_GetError() + "); the game runs silent";
+    return;
+  }
+  SDL_AudioSpec want{}, have{};
+  want.freq = kRate;
+  want.format = AUDIO_F32SYS;
+  want.channels = kChannels;
+  want.samples = 1024;
+  want.callback = callback;
+  want.userdata = this;
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device_ == 0) {
+    silentReason_ = std::string("no audio device (") + SDL_GetError() + "); the game runs silent";
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+}
+
+SoundMixer::~SoundMixer() {
+  if (device_ == 0) return;
+  SDL_CloseAudioDevice(device_);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+std::shared_ptr<const SoundMixer::Clip> SoundMixer::clip(const std::string& file) {
+  if (auto it = clips_.find(file); it != clips_.end()) return it->second;
+  std::shared_ptr<Clip> loaded;
+  SDL_AudioSpec spec{};
+  Uint8* data = nullptr;
+  Uint32 length = 0;
+  const std::string path = (contentDir_ / file).string();
+  if (SDL_LoadWAV(path.c_str(), &spec, &data, &length)) {
+    SDL_AudioCVT cvt{};
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels, kRate) >= 0) {
+      std::vector<Uint8> buffer(static_cast<std::size_t>(length) * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
+      std::memcpy(buffer.data(), data, length);
+      cvt.buf = buffer.data();
+      cvt.len = static_cast<int>(length);
+      if (cvt.needed == 0 || SDL_ConvertAudio(&cvt) == 0) {
+        loaded = std::make_shared<Clip>();
+        const std::size_t bytes = cvt.needed ? static_cast<std::size_t>(cvt.len_cvt) : length;
+        loaded->samples.resize(bytes / sizeof(float));
+        std::memcpy(loaded->samples.data(), buffer.data(), loaded->samples.size() * sizeof(float));
+      }
+    }
+    SDL_FreeWAV(data);
+  }
+  if (!loaded) std::fprintf(stderr, "hauler: cannot read the sound %s: %s\n", path.c_str(), SDL_GetError());
+  clips_[file] = loaded;
+  return loaded;
+}
+
+void SoundMixer::sync(const World& world) {
+  std::map<const SoundPlayer*, Voice> next;
+  for (Component* c : world.componentsOf<SoundPlayer>()) {
+    const auto* p = static_cast<const SoundPlayer*>(c);
+    if (!p->live() || !p->isPlaying() || p->clip.file.empty()) continue;
+    std::shared_ptr<const Clip> data = clip(p->clip.file);
+    if (!data || data->frames() == 0) continue;
+    Voice v;
+    v.clip = data;
+    v.volume = std::clamp(p->volume, 0.0f, 1.0f);
+    v.loop = p->loop || p->clip.loop;
+    v.lastPosition = p->position();
+    v.cursor = static_cast<std::int64_t>(p->position() * kRate);
+    next[p] = v;
+  }
+  std::lock_guard lock(mutex_);
+  for (auto& [player, v] : next) {
+    auto old = voices_.find(player);
+    // A voice already sounding keeps its own place, so the sound does not
+    // stutter with the frame rate; a restart begins it anew.
+    const bool restarted = old == voices_.end() || old->second.clip != v.clip ||
+                           (!v.loop && v.lastPosition + kRestartJump < old->second.lastPosition);
+    if (!restarted) v.cursor = old->second.cursor;
+  }
+  voices_ = std::move(next);
+}
+
+void SoundMixer::mix(float* out, int frames) {
+  std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);
+  std::lock_guard lock(mutex_);
+  for (auto& [player, v] : voices_) {
+    const std::int64_t length = v.clip->frames();
+    for (int f = 0; f < frames; ++f) {
+      if (v.cursor >= length) {
+        if (!v.loop) break;
+        v.cursor %= length;
+      }
+      const float* s = &v.clip->samples[static_cast<std::size_t>(v.cursor) * kChannels];
+      out[f * kChannels] += s[0] * v.volume;
+      out[f * kChannels + 1] += s[1] * v.volume;
+      ++v.cursor;
+    }
+  }
+  for (int i = 0; i < frames * kChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+int SoundMixer::voiceCount() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(voices_.size());
+}
+
+}  // namespace hauler

@@ -1,0 +1,66 @@
+#pragma once
+// Sound on an SDL2 audio device: every frame the mixer follows the scene's
+// players (what plays, from where, how loud, looping or not, the global
+// pause) and mixes their clips, loaded from the content folder's WAV files.
+// Without an audio device it says so once and stays silent; the game runs
+// the same either way.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace hauler {
+
+class World;
+class SoundPlayer;
+
+class SoundMixer {
+ public:
+  static constexpr int kRate = 48000;
+  static constexpr int kChannels = 2;
+
+  // openDevice false: no device, the mixer is only driven by mix() (tests).
+  SoundMixer(std::filesystem::path contentDir, bool openDevice);
+  SoundMixer(const SoundMixer&) = delete;
+  SoundMixer& operator=(const SoundMixer&) = delete;
+  ~SoundMixer();
+
+  [[nodiscard]] bool hasDevice() const { return device_ != 0; }
+  // One line saying why there is no sound, or empty.
+  [[nodiscard]] const std::string& silentReason() const { return silentReason_; }
+
+  // Follows the players of the world; call once a frame.
+  void sync(const World& world);
+  // Mixes the next frames of interleaved stereo into out (the device's
+  // callback, or a test).
+  void mix(float* out, int frames);
+  [[nodiscard]] int voiceCount() const;
+
+ private:
+  struct Clip {
+    std::vector<float> samples;  // interleaved stereo at kRate
+    [[nodiscard]] std::int64_t frames() const { return static_cast<std::int64_t>(samples.size() / kChannels); }
+  };
+  struct Voice {
+    std::shared_ptr<const Clip> clip;
+    std::int64_t cursor = 0;  // in frames
+    float volume = 1;
+    bool loop = false;
+    float lastPosition = 0;  // the player's position when last seen
+  };
+
+  std::shared_ptr<const Clip> clip(const std::string& file);
+
+  std::filesystem::path contentDir_;
+  std::uint32_t device_ = 0;
+  std::string silentReason_;
+  std::map<std::string, std::shared_ptr<const Clip>> clips_;
+  mutable std::mutex mutex_;
+  std::map<const SoundPlayer*, Voice> voices_;
+};
+
+}  // namespace hauler

@@ -1,0 +1,230 @@
+#include "engine/desktop/ui_overlay.h"
+
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+#include <imgui.h>
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/world.h"
+
+namespace hauler {
+
+namespace {
+
+constexpr Color kButtonColor{0.16f, 0.42f, 0.72f, 1};
+constexpr Color kControlColor{0.1f, 0.1f, 0.12f, 0.45f};
+constexpr Color kControlHeldColor{0.95f, 0.6f, 0.1f, 0.7f};
+
+ImU32 rgba(Color c, float dim = 1) {
+  return ImGui::ColorConvertFloat4ToU32({c.r * dim, c.g * dim, c.b * dim, c.a});
+}
+
+Color tint(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+// Centres one line in the rectangle, or wraps a longer text inside it.
+void drawText(ImDrawList& list, const std::string& text, const PixelRect& r, float size, ImU32 colour) {
+  if (text.empty()) return;
+  ImFont* font = ImGui::GetFont();
+  const float width = r.x1 - r.x0;
+  ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
+  if (extent.x <= width) {
+    list.AddText(font, size, {(r.x0 + r.x1 - extent.x) / 2, (r.y0 + r.y1 - extent.y) / 2}, colour, text.c_str());
+    return;
+  }
+  extent = font->CalcTextSizeA(size, FLT_MAX, width, text.c_str());
+  list.AddText(font, size, {r.x0, (r.y0 + r.y1 - extent.y) / 2}, colour, text.c_str(), nullptr, width);
+}
+
+struct ControlLook {
+  Pedal pedal;
+  ScreenRect rect;
+  const char* label;
+};
+
+// Steering at the bottom left under the left thumb, gas and brake at the
+// bottom right under the right thumb, the hand brake beside the steering.
+constexpr ControlLook kControls[] = {
+    {Pedal::SteerLeft, {0, 1, 85, -90, 130, 130}, "<"},
+    {Pedal::SteerRight, {0, 1, 230, -90, 130, 130}, ">"},
+    {Pedal::HandBrake, {0, 1, 380, -80, 130, 90}, "HAND"},
+    {Pedal::Brake, {1, 1, -420, -90, 120, 130}, "BRAKE"},
+    {Pedal::Gas, {1, 1, -80, -120, 120, 190}, "GAS"},
+};
+
+}  // namespace
+
+UiOverlay::UiOverlay(std::filesystem::path contentDir) : contentDir_(std::move(contentDir)) {}
+
+UiOverlay::~UiOverlay() {
+  for (auto& [file, t] : textures_)
+    if (t.loaded) glDeleteTextures(1, &t.id);
+}
+
+ScreenRect UiOverlay::controlRect(Pedal pedal) {
+  for (const ControlLook& c : kControls)
+    if (c.pedal == pedal) return c.rect;
+  return {};
+}
+
+Widget* UiOverlay::topmostAt(const FrameScene& scene, const ScreenLayout& screen, float x, float y) const {
+  for (auto it = scene.widgets.rbegin(); it != scene.widgets.rend(); ++it) {
+    Widget* w = it->widget;
+    if (dynamic_cast<TextLabel*>(w) || !w->live() || !place(w->rect, screen).contains(x, y)) continue;
+    return w;
+  }
+  return nullptr;
+}
+
+bool UiOverlay::showsControl(const FrameScene& scene, Pedal pedal) const {
+  if (!scene.vehicle) return false;
+  for (const auto& ref : scene.vehicle->pedals)
+    if (const PedalButton* p = ref.get(); p && p->pedal == pedal && p->object().get<Widget>()) return false;
+  return true;
+}
+
+std::optional<Pedal> UiOverlay::controlAt(const FrameScene& scene, const ScreenLayout& screen, float x, float y) const {
+  for (const ControlLook& c : kControls)
+    if (showsControl(scene, c.pedal) && place(c.rect, screen).contains(x, y)) return c.pedal;
+  return std::nullopt;
+}
+
+void UiOverlay::pointerDown(const FrameScene& scene, const ScreenLayout& screen, float x, float y) {
+  Widget* w = topmostAt(scene, screen, x, y);
+  if (auto* button = dynamic_cast<ButtonWidget*>(w); button && button->interactable) {
+    captured_ = button;
+    button->press();
+    return;
+  }
+  if (auto* slider = dynamic_cast<ValueSlider*>(w)) {
+    captured_ = slider;
+    setSlider(*slider, screen, x);
+    return;
+  }
+  if (!w) heldControl_ = controlAt(scene, screen, x, y);
+}
+
+void UiOverlay::pointerMove(const ScreenLayout& screen, float x, float /*y*/) {
+  if (auto* slider = dynamic_cast<ValueSlider*>(captured_.get())) setSlider(*slider, screen, x);
+}
+
+void UiOverlay::pointerUp(const FrameScene& /*scene*/, const ScreenLayout& screen, float x, float y) {
+  heldControl_.reset();
+  auto* button = dynamic_cast<ButtonWidget*>(captured_.get());
+  captured_.reset();
+  if (!button) return;
+  button->release();
+  // The release may have changed the scene; click only a button still there.
+  if (button->live() && place(button->rect, screen).contains(x, y)) button->click();
+}
+
+void UiOverlay::setSlider(ValueSlider& slider, const ScreenLayout& screen, float x) const {
+  const PixelRect r = place(slider.rect, screen);
+  const float t = r.x1 > r.x0 ? std::clamp((x - r.x0) / (r.x1 - r.x0), 0.0f, 1.0f) : 0;
+  slider.value = slider.minValue + t * (slider.maxValue - slider.minValue);
+}
+
+TouchDrive UiOverlay::applyDrive(const FrameScene& scene) {
+  TouchDrive drive;
+  const std::optional<Pedal> held = scene.vehicle ? heldControl_ : std::nullopt;
+  // Release what is no longer held, whichever truck it belongs to.
+  for (auto it = pressedPedals_.begin(); it != pressedPedals_.end();) {
+    if (held == it->first) {
+      ++it;
+      continue;
+    }
+    if (auto* p = dynamic_cast<PedalButton*>(it->second.get())) p->release();
+    it = pressedPedals_.erase(it);
+  }
+  if (!held) return drive;
+  for (const auto& ref : scene.vehicle->pedals)
+    if (PedalButton* p = ref.get(); p && p->pedal == *held) {
+      p->press();
+      pressedPedals_[*held] = p;
+      return drive;
+    }
+  switch (*held) {
+    case Pedal::Gas: drive.throttle = 1; break;
+    case Pedal::Brake: drive.throttle = -1; break;
+    case Pedal::HandBrake: drive.handBrake = true; break;
+    case Pedal::SteerLeft: drive.steer = -1; break;
+    case Pedal::SteerRight: drive.steer = 1; break;
+  }
+  return drive;
+}
+
+unsigned UiOverlay::texture(const std::string& file) {
+  auto [it, added] = textures_.try_emplace(file);
+  if (!added) return it->second.loaded ? it->second.id : 0;
+  int w = 0, h = 0, channels = 0;
+  const std::string path = (contentDir_ / file).string();
+  unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &channels, 4);
+  if (!pixels) {
+    std::fprintf(stderr, "hauler: cannot read the image %s; drawn as a flat colour\n", path.c_str());
+    return 0;
+  }
+  glGenTextures(1, &it->second.id);
+  glBindTexture(GL_TEXTURE_2D, it->second.id);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  stbi_image_free(pixels);
+  it->second.loaded = true;
+  return it->second.id;
+}
+
+void UiOverlay::drawWidget(ImDrawList& list, const Widget& w, const PixelRect& r, const ScreenLayout& screen) {
+  const float s = screen.scale();
+  const ImVec2 a{r.x0, r.y0}, b{r.x1, r.y1};
+  if (const auto* image = dynamic_cast<const ImageWidget*>(&w)) {
+    const Color c = image->sprite.empty() ? image->color : tint(image->sprite.color, image->color);
+    if (const unsigned tex = image->sprite.file.empty() ? 0 : texture(image->sprite.file))
+      list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(tex)), a, b, {0, 0}, {1, 1}, rgba(c));
+    else
+      list.AddRectFilled(a, b, rgba(c));
+  } else if (const auto* button = dynamic_cast<const ButtonWidget*>(&w)) {
+    Color c = button->sprite.empty() ? kButtonColor : button->sprite.color;
+    if (!button->interactable) c.a *= 0.45f;
+    const bool held = captured_.get() == button;
+    if (const unsigned tex = button->sprite.file.empty() ? 0 : texture(button->sprite.file))
+      list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(tex)), a, b, {0, 0}, {1, 1},
+                    rgba(c, held ? 0.7f : 1));
+    else
+      list.AddRectFilled(a, b, rgba(c, held ? 0.7f : 1), 10 * s);
+    const float size = std::min((r.y1 - r.y0) * 0.45f, 30 * s);
+    drawText(list, button->label, r, size, rgba({1, 1, 1, button->interactable ? 1.0f : 0.6f}));
+  } else if (const auto* label = dynamic_cast<const TextLabel*>(&w)) {
+    drawText(list, label->text, r, label->fontSize * s, rgba(label->color));
+  } else if (const auto* slider = dynamic_cast<const ValueSlider*>(&w)) {
+    const float span = slider->maxValue - slider->minValue;
+    const float t = span != 0 ? std::clamp((slider->value - slider->minValue) / span, 0.0f, 1.0f) : 0;
+    const float mid = (r.y0 + r.y1) / 2, knobX = r.x0 + t * (r.x1 - r.x0), h = (r.y1 - r.y0) / 4;
+    list.AddRectFilled({r.x0, mid - h}, {r.x1, mid + h}, rgba({0.15f, 0.15f, 0.18f, 0.8f}), h);
+    list.AddRectFilled({r.x0, mid - h}, {knobX, mid + h}, rgba(kButtonColor), h);
+    list.AddCircleFilled({knobX, mid}, (r.y1 - r.y0) / 2, rgba({0.95f, 0.95f, 0.95f, 1}));
+  }
+}
+
+void UiOverlay::drawControls(ImDrawList& list, const FrameScene& scene, const ScreenLayout& screen) const {
+  const float s = screen.scale();
+  for (const ControlLook& c : kControls) {
+    if (!showsControl(scene, c.pedal)) continue;
+    const PixelRect r = place(c.rect, screen);
+    list.AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, rgba(heldControl_ == c.pedal ? kControlHeldColor : kControlColor),
+                       16 * s);
+    drawText(list, c.label, r, std::min(30 * s, (r.y1 - r.y0) * 0.4f), rgba({1, 1, 1, 0.9f}));
+  }
+}
+
+void UiOverlay::draw(ImDrawList& list, const FrameScene& scene, const ScreenLayout& screen) {
+  // The controls sit under the scene's own widgets, which take the pointer
+  // first.
+  drawControls(list, scene, screen);
+  for (const PlacedWidget& p : scene.widgets) drawWidget(list, *p.widget, place(p.widget->rect, screen), screen);
+}
+
+}  // namespace hauler

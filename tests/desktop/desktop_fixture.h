@@ -1,0 +1,98 @@
+#pragma once
+// A game window for tests: SDL's offscreen video driver on Mesa's software
+// renderer (no display needed) and its dummy audio driver, with a runtime
+// that plays a scene built in code, and helpers to click and read pixels.
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "app/game_components.h"
+#include "engine/desktop/desktop_session.h"
+#include "engine/runtime.h"
+
+namespace hauler::test {
+
+struct Pixel {
+  int r, g, b;
+};
+
+class DesktopTest : public ::testing::Test {
+ protected:
+  static void useOffscreenDrivers() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+
+  // Opens the window and a session on `runtime`, which has its scene loaded.
+  void open(Runtime& runtime) {
+    useOffscreenDrivers();
+    std::string error;
+    WindowOptions w;
+    w.vsync = false;
+    window_ = DesktopWindow::open(w, error);
+    ASSERT_TRUE(window_) << error;
+    session_ = std::make_unique<DesktopSession>(runtime, *window_, SessionOptions{HAULER_TEST_CONTENT_DIR, false});
+  }
+
+  void TearDown() override {
+    session_.reset();
+    window_.reset();
+  }
+
+  // Game frames, one drawn frame each.
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      session_->frame(1);
+      session_->present();
+    }
+  }
+  // One frame drawn and kept to read.
+  void drawOnly() { session_->frame(0); }
+
+
+ public:
+  static void push(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = static_cast<int>(x);
+    e.button.y = static_cast<int>(y);
+    SDL_PushEvent(&e);
+  }
+  static void pushKey(Uint32 type, SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+  }
+
+ protected:
+  // A widget's rectangle in window coordinates.
+  [[nodiscard]] PixelRect onScreen(const ScreenRect& r) const { return place(r, session_->layout()); }
+  void click(const ScreenRect& r) {
+    const PixelRect p = onScreen(r);
+    push(SDL_MOUSEBUTTONDOWN, (p.x0 + p.x1) / 2, (p.y0 + p.y1) / 2);
+    push(SDL_MOUSEBUTTONUP, (p.x0 + p.x1) / 2, (p.y0 + p.y1) / 2);
+  }
+
+  // The drawn frame's pixel at window coordinates.
+  [[nodiscard]] Pixel pixel(float x, float y) const {
+    const auto rows = window_->readPixels();
+    const auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(window_->width()) + static_cast<std::size_t>(x)) * 4;
+    return {rows[i], rows[i + 1], rows[i + 2]};
+  }
+
+  std::unique_ptr<DesktopWindow> window_;
+  std::unique_ptr<DesktopSession> session_;
+};
+
+inline bool near(Pixel p, Color c, int tolerance = 12) {
+  auto close = [&](int v, float want) { return std::abs(v - static_cast<int>(want * 255 + 0.5f)) <= tolerance; };
+  return close(p.r, c.r) && close(p.g, c.g) && close(p.b, c.b);
+}
+
+}  // namespace hauler::test

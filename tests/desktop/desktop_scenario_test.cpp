@@ -1,0 +1,256 @@
+// The game in a window, frame by frame, on fixture scenes built in code: a
+// menu whose "Play" opens a panel, a level with a truck to drive, and ads
+// shown through the simulated primary network.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "bot/truck_rig.h"
+#include "desktop_fixture.h"
+#include "engine/bullet_physics.h"
+#include "platform/physics.h"
+#include "platform/rendering.h"
+#include "platform/script_component.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+#include "tests/support/test_runtime.h"
+
+namespace hauler::test {
+namespace {
+
+// What a screen's handler does with its buttons: opens or closes a panel.
+class PanelOpener : public ScriptComponent {
+ public:
+  static void describe(TypeBuilder<PanelOpener>& t) {
+    t.field("panel", &PanelOpener::panel).method("Open", &PanelOpener::Open).method("Close", &PanelOpener::Close);
+  }
+  void Open() { set(true); }
+  void Close() { set(false); }
+  Ref<SceneObject> panel;
+
+ private:
+  void set(bool active) {
+    if (SceneObject* p = panel.get()) p->setActive(active);
+  }
+};
+
+RuntimeOptions fixtureOptions(bool bullet) {
+  RuntimeOptions o;
+  o.registerComponents = [](ComponentRegistry& r) {
+    registerAllComponents(r);
+    r.add<PanelOpener>("PanelOpener");
+  };
+  if (bullet) o.physics = std::make_unique<BulletPhysics>();
+  return o;
+}
+
+constexpr ScreenRect kPlayRect{0.5f, 0.5f, 0, -100, 260, 90};
+constexpr ScreenRect kPanelRect{0.5f, 0.5f, 0, 150, 500, 120};
+constexpr Color kPanelColor{0.1f, 0.8f, 0.2f, 1};
+constexpr Color kTruckColor{0.9f, 0.1f, 0.1f, 1};
+constexpr ScreenRect kOkRect{0.5f, 0.3f, 0, 50, 200, 70};
+
+void buildMenu(World& w) {
+  SceneObject& cam = w.create("Camera");
+  cam.add<Camera>();
+  SceneObject& panel = w.create("TruckClassPanel");
+  panel.add<ImageWidget>([](ImageWidget& i) {
+    i.rect = kPanelRect;
+    i.color = kPanelColor;
+  });
+  panel.setActive(false);
+  SceneObject& menu = w.create("Menu");
+  menu.add<PanelOpener>([&](PanelOpener& m) { m.panel = &panel; });
+  SceneObject& play = w.create("Play");
+  play.add<ButtonWidget>([&](ButtonWidget& b) {
+    b.rect = kPlayRect;
+    b.label = "Play";
+    b.onClick = {&menu, "PanelOpener", "Open", {}};
+  });
+}
+
+// Flat ground, the truck at the origin facing +Z, a fixed camera behind and
+// above it, and an instruction panel with "Ok" that hides it.
+void buildLevel(World& w) {
+  SceneObject& ground = w.create("Ground");
+  ground.setLocalScale({200, 1, 400});
+  ground.setLocalPosition({0, -0.5f, 0});
+  ground.add<BoxCollider>();
+  ground.add<MeshRenderer>([](MeshRenderer& m) { m.material.color = {0.35f, 0.35f, 0.35f, 1}; });
+  SceneObject& light = w.create("Light");
+  light.setLocalEuler({50, 30, 0});
+  light.add<DirectionalLight>();
+  SceneObject& cam = w.create("DriveCam");
+  cam.setLocalPosition({0, 6, -16});
+  cam.add<Camera>();
+  cam.lookAt({0, 1, 0});
+  SceneObject& truck = buildTruck(w, "Truck", TruckClass::Small, {0, 0, 0});
+  const auto* box = truck.get<BoxCollider>();
+  SceneObject& body = w.create("Body", &truck);
+  body.setLocalPosition(box->center);
+  body.setLocalScale(box->size);
+  body.add<MeshRenderer>([](MeshRenderer& m) { m.material.color = kTruckColor; });
+
+  SceneObject& panel = w.create("InstructionPanal");
+  panel.add<ImageWidget>([](ImageWidget& i) {
+    i.rect = {0.5f, 0.3f, 0, 0, 700, 200};
+    i.color = {0.1f, 0.1f, 0.3f, 1};
+  });
+  SceneObject& inst = w.create("Inst", &panel);
+  inst.add<TextLabel>([](TextLabel& l) {
+    l.rect = {0.5f, 0.3f, 0, -40, 700, 60};
+    l.text = "Drive to the finish";
+  });
+  SceneObject& manager = w.create("RunManager");
+  manager.add<PanelOpener>([&](PanelOpener& m) { m.panel = &panel; });
+  SceneObject& ok = w.create("Ok", &panel);
+  ok.add<ButtonWidget>([&](ButtonWidget& b) {
+    b.rect = kOkRect;
+    b.label = "Ok";
+    b.onClick = {&manager, "PanelOpener", "Close", {}};
+  });
+}
+
+TEST_F(DesktopTest, MenuShowsItsButtonsAndAClickOnPlayOpensTheTruckClassPanel) {
+  Runtime rt(fixtureOptions(false));
+  loadBuilt(rt, "Menu", buildMenu);
+  open(rt);
+  frames(1);
+  drawOnly();
+  const PixelRect play = onScreen(kPlayRect);
+  const PixelRect panel = onScreen(kPanelRect);
+  // The button's face away from its label, and the sky where the panel is not yet.
+  EXPECT_TRUE(near(pixel(play.x0 + 6, play.y0 + 6), {0.16f, 0.42f, 0.72f, 1}));
+  EXPECT_TRUE(near(pixel((panel.x0 + panel.x1) / 2, (panel.y0 + panel.y1) / 2), SceneRenderer::kSky));
+  session_->present();
+
+  click(kPlayRect);
+  frames(1);
+  drawOnly();
+  EXPECT_TRUE(rt.world().findNamed("TruckClassPanel"));
+  EXPECT_TRUE(near(pixel((panel.x0 + panel.x1) / 2, (panel.y0 + panel.y1) / 2), kPanelColor));
+}
+
+TEST_F(DesktopTest, APressOffTheButtonOrOnAHiddenOneClicksNothing) {
+  Runtime rt(fixtureOptions(false));
+  loadBuilt(rt, "Menu", buildMenu);
+  open(rt);
+  frames(1);
+  const PixelRect play = onScreen(kPlayRect);
+  // Pressed on the button, released beside it: no click.
+  push(SDL_MOUSEBUTTONDOWN, play.x0 + 10, play.y0 + 10);
+  push(SDL_MOUSEBUTTONUP, play.x0 - 20, play.y0 - 20);
+  frames(1);
+  EXPECT_FALSE(rt.world().findNamed("TruckClassPanel"));
+  // A hidden button takes no click either.
+  rt.world().findNamed("Play")->setActive(false);
+  frames(1);
+  click(kPlayRect);
+  frames(1);
+  EXPECT_FALSE(rt.world().findNamed("TruckClassPanel"));
+}
+
+bool reddish(Pixel p) { return p.r > 90 && p.r > 2 * p.g && p.r > 2 * p.b; }
+
+// Counts the reddish pixels of the frame: the truck's share of the view.
+int truckPixels(const std::vector<unsigned char>& rows) {
+  int n = 0;
+  for (std::size_t i = 0; i + 3 < rows.size(); i += 4) n += reddish({rows[i], rows[i + 1], rows[i + 2]});
+  return n;
+}
+
+TEST_F(DesktopTest, LevelFirstFrameShowsTheTruckAndTheInstructionPanel) {
+  Runtime rt(fixtureOptions(true));
+  loadBuilt(rt, "Level", buildLevel);
+  open(rt);
+  frames(1);
+  drawOnly();
+  EXPECT_GT(truckPixels(window_->readPixels()), 2000);
+  const PixelRect ok = onScreen(kOkRect);
+  EXPECT_TRUE(near(pixel(ok.x0 + 6, ok.y0 + 6), {0.16f, 0.42f, 0.72f, 1}));
+  // The touch controls are up while the truck can be driven.
+  const PixelRect gas = onScreen(UiOverlay::controlRect(Pedal::Gas));
+  EXPECT_FALSE(near(pixel((gas.x0 + gas.x1) / 2, gas.y0 + 8), SceneRenderer::kSky, 4));
+}
+
+struct DriveCase {
+  const char* name;
+  std::function<void()> hold;
+};
+
+class DesktopDriveTest : public DesktopTest, public ::testing::WithParamInterface<DriveCase> {};
+
+TEST_P(DesktopDriveTest, PressingOkThenHoldingGasMovesTheTruck) {
+  Runtime rt(fixtureOptions(true));
+  loadBuilt(rt, "Level", buildLevel);
+  open(rt);
+  frames(30);  // the truck settles on its wheels
+  click(kOkRect);
+  frames(1);
+  EXPECT_FALSE(rt.world().findNamed("InstructionPanal"));
+  const float startZ = rt.world().findNamed("Truck")->position().z;
+  GetParam().hold();
+  frames(90);
+  EXPECT_GT(rt.world().findNamed("Truck")->position().z, startZ + 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, DesktopDriveTest,
+    ::testing::Values(DriveCase{"KeyW", [] { DesktopTest::pushKey(SDL_KEYDOWN, SDLK_w); }},
+                      DriveCase{"ArrowUp", [] { DesktopTest::pushKey(SDL_KEYDOWN, SDLK_UP); }},
+                      DriveCase{"TouchGas",
+                                [] {
+                                  const PixelRect g = place(UiOverlay::controlRect(Pedal::Gas), ScreenLayout{});
+                                  DesktopTest::push(SDL_MOUSEBUTTONDOWN, (g.x0 + g.x1) / 2, (g.y0 + g.y1) / 2);
+                                }}),
+    [](const ::testing::TestParamInfo<DriveCase>& i) { return std::string(i.param.name); });
+
+TEST_F(DesktopTest, BannerPlaceholderAppearsWhereTheNetworkShowsItAndGoesWhenHidden) {
+  Runtime rt(fixtureOptions(false));
+  loadBuilt(rt, "Menu", buildMenu);
+  open(rt);
+  auto banner = rt.primaryAds().createBannerView(std::string(PrimaryAdNetwork::kTestBannerId), AdSize::Banner,
+                                                 AdPosition::Bottom);
+  banner->load(AdRequest::Builder().build());
+  banner->show();
+  rt.runSeconds(1);
+  frames(1);
+  drawOnly();
+  const PixelRect r = onScreen(AdOverlay::bannerRect(AdPosition::Bottom, dimensionsOf(AdSize::Banner)));
+  EXPECT_NEAR(r.y1, 720, 1);
+  EXPECT_TRUE(near(pixel(r.x0 + 4, r.y0 + 6), AdOverlay::kPrimaryBanner));
+  session_->present();
+  banner->hide();
+  frames(1);
+  drawOnly();
+  EXPECT_TRUE(near(pixel(r.x0 + 4, r.y0 + 6), SceneRenderer::kSky));
+}
+
+TEST_F(DesktopTest, InterstitialCoversTheGameUntilItsCloseButtonIsClicked) {
+  Runtime rt(fixtureOptions(false));
+  loadBuilt(rt, "Menu", buildMenu);
+  open(rt);
+  auto ad = rt.primaryAds().createInterstitial(std::string(PrimaryAdNetwork::kTestInterstitialId));
+  int closed = 0;
+  ad->onClosed().subscribe([&] { ++closed; });
+  ad->load(AdRequest::Builder().build());
+  rt.runSeconds(1);
+  ASSERT_TRUE(ad->isLoaded());
+  ad->show();
+  frames(2);
+  drawOnly();
+  EXPECT_TRUE(near(pixel(20, 360), AdOverlay::kFullScreen));
+  session_->present();
+  // The game's button under the cover takes no click.
+  click(kPlayRect);
+  frames(1);
+  EXPECT_FALSE(rt.world().findNamed("TruckClassPanel"));
+  click(AdOverlay::closeRect());
+  frames(2);
+  EXPECT_FALSE(rt.primaryAds().fullScreenAd());
+  EXPECT_EQ(closed, 1);
+}
+
+}  // namespace
+}  // namespace hauler::test

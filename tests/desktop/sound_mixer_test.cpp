@@ -1,0 +1,83 @@
+// The mixer follows the scene's players: a playing clip sounds, a paused or
+// stopped player, the global pause and an inactive object are silent.
+
+#include "engine/desktop/sound_mixer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/world.h"
+#include "tests/support/test_runtime.h"
+
+namespace hauler::test {
+namespace {
+
+float loudness(SoundMixer& mixer) {
+  std::vector<float> out(2 * 4096);
+  mixer.mix(out.data(), 4096);
+  float peak = 0;
+  for (float s : out) peak = std::max(peak, std::fabs(s));
+  return peak;
+}
+
+struct MixCase {
+  const char* name;
+  std::function<void(Runtime&, SoundPlayer&)> act;
+  bool audible;
+};
+
+class SoundMixerTest : public ::testing::TestWithParam<MixCase> {};
+
+TEST_P(SoundMixerTest, FollowsThePlayer) {
+  Runtime rt(gameOptions());
+  SoundPlayer* player = nullptr;
+  loadBuilt(rt, "Sound", [&](World& w) {
+    player = &w.create("Horn").add<SoundPlayer>([](SoundPlayer& p) {
+      p.clip = {"horn", "sounds/horn.wav", 1.0f, false};
+    });
+  });
+  rt.step();
+  player->play();
+  GetParam().act(rt, *player);
+  rt.step();
+  SoundMixer mixer(HAULER_TEST_CONTENT_DIR, false);
+  mixer.sync(rt.world());
+  EXPECT_EQ(loudness(mixer) > 0.01f, GetParam().audible);
+  EXPECT_EQ(mixer.voiceCount(), GetParam().audible ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Players, SoundMixerTest,
+    ::testing::Values(MixCase{"Playing", [](Runtime&, SoundPlayer&) {}, true},
+                      MixCase{"Paused", [](Runtime&, SoundPlayer& p) { p.pause(); }, false},
+                      MixCase{"Stopped", [](Runtime&, SoundPlayer& p) { p.stop(); }, false},
+                      MixCase{"GlobalPause", [](Runtime& rt, SoundPlayer&) { rt.audio().setPaused(true); }, false},
+                      MixCase{"ObjectInactive", [](Runtime&, SoundPlayer& p) { p.object().setActive(false); }, false}),
+    [](const ::testing::TestParamInfo<MixCase>& i) { return std::string(i.param.name); });
+
+TEST(SoundMixer, AClipThatCannotBeReadIsSilentAndTheRestStillPlays) {
+  Runtime rt(gameOptions());
+  loadBuilt(rt, "Sound", [](World& w) {
+    w.create("Broken").add<SoundPlayer>([](SoundPlayer& p) {
+      p.clip = {"broken", "sounds/missing.wav", 1.0f, true};
+      p.playOnStart = true;
+    });
+    w.create("Coin").add<SoundPlayer>([](SoundPlayer& p) {
+      p.clip = {"coin", "sounds/coin.wav", 1.0f, false};
+      p.playOnStart = true;
+    });
+  });
+  rt.step();
+  SoundMixer mixer(HAULER_TEST_CONTENT_DIR, false);
+  mixer.sync(rt.world());
+  EXPECT_EQ(mixer.voiceCount(), 1);
+  EXPECT_GT(loudness(mixer), 0.01f);
+}
+
+}  // namespace
+}  // namespace hauler::test
