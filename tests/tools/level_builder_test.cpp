@@ -22,7 +22,8 @@ Json missionSet() {
      "gates": [{"at": [0, 5], "keeper": [4, 5]}],
      "turns": [{"at": [5, 15], "turn": "Left"}], "hitch": {"at": [0, 30], "load": "tanker"},
      "fuelStops": [{"at": [1, 1]}], "coins": [[3, 3]],
-     "traffic": [{"route": [[0, 50], [0, 60]], "speed": 4}], "finish": {"at": [10, 50], "tag": "Finish2"}},
+     "traffic": [{"route": [[0, 50], [0, 60]], "speed": 4}], "finish": {"at": [10, 50], "tag": "Finish2"},
+     "figures": [{"at": [20, 20], "tag": "Die"}, {"at": [-20, 20], "tag": "Pi1", "walk": [[-20, 20], [-20, 40]]}]},
     {"instruction": "Again", "minutes": 0, "seconds": 45, "start": {"at": [1, 2, 3]},
      "route": [[5, 5]], "finish": {"at": [9, 9]}}]})");
 }
@@ -74,7 +75,8 @@ TEST(LevelBuilder, GeneratesTaggedObjectsAndFillsPlaceholders) {
   for (const Expect& e : {Expect{"StartingPoint", "StartingPoint"}, Expect{"CheckPoint0", "CheckPoint"},
                           Expect{"Gate0", "OpenGate"}, Expect{"Turn0", "Left"}, Expect{"LooseTanker", "Pick"},
                           Expect{"HitchArea2", "PC1"}, Expect{"FuelStop0", "F1"}, Expect{"Pump3", "Fin"},
-                          Expect{"Coin0", "dollar"}, Expect{"Finish", "Finish2"}}) {
+                          Expect{"Coin0", "dollar"}, Expect{"Finish", "Finish2"}, Expect{"Figure0", "Die"},
+                          Expect{"Figure1", "Pi1"}}) {
     const Json* o = find(levels[0], e.name);
     ASSERT_NE(o, nullptr) << e.name;
     EXPECT_EQ((*o)["tag"], e.tag) << e.name;
@@ -84,6 +86,10 @@ TEST(LevelBuilder, GeneratesTaggedObjectsAndFillsPlaceholders) {
   // The first checkpoint faces the way from the start; the second from the first.
   EXPECT_EQ((*find(levels[0], "CheckPoint1"))["rotation"], Json::parse("[0, 45.0, 0]"));
   EXPECT_EQ((*find(levels[0], "Gate0"))["children"][0]["name"], "Leaf");
+  EXPECT_EQ((*find(levels[0], "Figure0"))["components"][1]["type"], "BoxCollider");
+  EXPECT_EQ((*find(levels[0], "Figure1"))["components"][1]["type"], "CapsuleCollider");
+  EXPECT_EQ((*find(levels[0], "Figure1"))["components"][2]["fields"]["waypoints"],
+            Json::parse(R"(["level0figure1w0", "level0figure1w1"])"));
   EXPECT_EQ((*find(levels[0], "Car0"))["components"][0]["fields"]["waypoints"], Json::parse(R"(["level0car0w0", "level0car0w1"])"));
 
   // The route holds its stops in order with the finish last, only the first showing.
@@ -208,6 +214,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "level 0 ('One'), field 'gates[0].size': expected [x, y, z] sizes above 0"},
         BadInput{"traffic with one point", "/levels/0/traffic/0/route", "[[0, 0]]",
                  "level 0 ('One'), field 'traffic[0].route': needs at least two points"},
+        BadInput{"walker without a walk", "/levels/0/figures/1/walk", "remove",
+                 "level 0 ('One'), field 'figures[1].walk': is missing for a walker"},
+        BadInput{"standing figure with a walk", "/levels/0/figures/0/walk", "[[0, 0], [1, 1]]",
+                 "level 0 ('One'), field 'figures[0].walk': is for walkers (\"Pi1\") only"},
         BadInput{"no levels", "/levels", "[]", "level set: 'levels' must be a non-empty array"},
         BadInput{"unknown environment kind", "/kind", "\"boats\"", "level set: 'kind' must be \"mission\", \"parking\" or \"scene\""},
         BadInput{"unknown placeholder", "/template/objects/1/components/0/fields/L", "\"$level\"",

@@ -166,7 +166,7 @@ class Kinds {
   static void check(const Json& kinds) {
     static constexpr std::string_view known[] = {"checkpoint", "gate",     "turn", "fuelStop", "pump",     "finish", "hitch",
                                                  "hitchArea",  "coin",     "car",  "obstacle", "start",
-                                                 "finishCam",  "driver",   "worker", "gateKeeper"};
+                                                 "finishCam",  "driver",   "worker", "gateKeeper", "figure"};
     if (!kinds.is_object()) fail("template: 'kinds' must be an object");
     for (auto it = kinds.begin(); it != kinds.end(); ++it) {
       bool ok = false;
@@ -211,7 +211,7 @@ class LevelWriter {
     if (!level_.is_object()) fail(label_ + ": expected an object");
     if (mission_)
       checkKeys(level_, {"name", "instruction", "minutes", "seconds", "start", "route", "gates", "turns", "hitch",
-                         "fuelStops", "finish", "traffic", "coins", "objects"},
+                         "fuelStops", "finish", "traffic", "figures", "coins", "objects"},
                 Where(label_, ""));
     else
       checkKeys(level_, {"name", "start", "obstacles", "finish", "coins", "objects"}, Where(label_, ""));
@@ -289,6 +289,7 @@ class LevelWriter {
     groupRoute();
     writeFinishScene();
     writeTraffic();
+    writeFigures();
   }
 
   void writeParking() {
@@ -449,6 +450,49 @@ class LevelWriter {
       kinds_.apply("coin", o);
       children_.push_back(std::move(o));
     }
+  }
+
+  // Animals and people beside the road: struck, they end the level offroad.
+  // A walker ("Pi1") follows its own loop of waypoints with a capsule body;
+  // the others stand with a box.
+  void writeFigures() {
+    if (!level_.contains("figures")) return;
+    const Json& figures = array(level_["figures"], field("figures"));
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+      const Where w = field("figures")[i];
+      const Placed p = placed(figures[i], {"tag", "walk"}, w);
+      if (!figures[i].contains("tag")) w.dot("tag").fail("is missing");
+      const std::string tag = oneOf(figures[i]["tag"], {"Death", "Die", "D1", "Pi1"}, w.dot("tag"));
+      const bool walker = tag == "Pi1";
+      if (walker != figures[i].contains("walk")) w.dot("walk").fail(walker ? "is missing for a walker" : "is for walkers (\"Pi1\") only");
+      const std::string figureId = id_ + "figure" + std::to_string(i);
+      Json o{{"name", "Figure" + std::to_string(i)}, {"id", figureId}, {"tag", tag}, {"position", position(p.at)}};
+      if (p.yaw != 0) o["rotation"] = Json::array({0, p.yaw, 0});
+      Json components = Json::array({Json{{"type", "AnimParams"}}});
+      if (walker) {
+        components.push_back(Json{{"type", "CapsuleCollider"}, {"fields", {{"radius", 0.4}, {"height", 1.8}}}});
+        components.push_back(Json{{"type", "PathMover"}, {"fields", {{"waypoints", walkPath(i, figures[i]["walk"], w.dot("walk"))},
+                                                                      {"speed", 1.5}, {"loop", true}}}});
+      } else {
+        components.push_back(boxCollider(p.size.is_null() ? Json::array({1, 1.5, 2}) : p.size, false));
+      }
+      o["components"] = std::move(components);
+      kinds_.apply("figure", o);
+      children_.push_back(std::move(o));
+    }
+  }
+
+  // The waypoints of walker i, beside it; returns their ids.
+  Json walkPath(std::size_t i, const Json& walk, const Where& w) {
+    if (array(walk, w).size() < 2) w.fail("needs at least two points");
+    Json points = Json::array(), ids = Json::array();
+    for (std::size_t k = 0; k < walk.size(); ++k) {
+      const std::string wid = id_ + "figure" + std::to_string(i) + "w" + std::to_string(k);
+      points.push_back(Json{{"name", "W" + std::to_string(k)}, {"id", wid}, {"position", position(point(walk[k], w[k]))}});
+      ids.push_back(wid);
+    }
+    children_.push_back(Json{{"name", "FigureRoute" + std::to_string(i)}, {"children", std::move(points)}});
+    return ids;
   }
 
   // City traffic: each car drives its own loop of waypoints, kept beside the

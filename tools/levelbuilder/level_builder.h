@@ -35,7 +35,7 @@
 //   - the top-level "kinds" object gives, per kind of generated object
 //     ("checkpoint", "gate", "turn", "fuelStop", "pump", "finish", "hitch",
 //     "hitchArea", "coin", "car", "obstacle", "start", "finishCam",
-//     "driver", "worker", "gateKeeper"), extra keys merged into every object
+//     "driver", "worker", "gateKeeper", "figure"), extra keys merged into every object
 //     of that kind ("components", "children", "scale", "active"); it is not
 //     written to the scene.
 //
