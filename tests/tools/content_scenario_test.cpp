@@ -23,6 +23,20 @@ std::string readFile(const std::filesystem::path& file) {
   return text.str();
 }
 
+// The first line where the two texts differ, with its number; empty when equal.
+std::string firstDifference(const std::string& made, const std::string& committed) {
+  std::istringstream a(made), b(committed);
+  std::string lineA, lineB;
+  for (int line = 1;; ++line) {
+    const bool moreA = static_cast<bool>(std::getline(a, lineA));
+    const bool moreB = static_cast<bool>(std::getline(b, lineB));
+    if (!moreA && !moreB) return "";
+    if (!moreA || !moreB || lineA != lineB)
+      return "line " + std::to_string(line) + ": made '" + (moreA ? lineA : "(end)") + "', committed '" +
+             (moreB ? lineB : "(end)") + "'";
+  }
+}
+
 struct LevelSet {
   const char* levels;  // inside content/levels
   const char* scene;   // inside content/scenes
@@ -38,7 +52,7 @@ TEST(ContentScenes, MatchTheirLevelSets) {
   for (const LevelSet& s : kLevelSets) {
     std::string text, error;
     ASSERT_TRUE(levels::buildSceneFromFile(kContent / "levels" / s.levels, text, error)) << error;
-    EXPECT_EQ(text, readFile(kContent / "scenes" / s.scene))
+    EXPECT_EQ(firstDifference(text, readFile(kContent / "scenes" / s.scene)), "")
         << s.scene << " is out of date: run hauler_levelbuilder on levels/" << s.levels;
   }
 }

@@ -404,7 +404,8 @@ class LevelWriter {
     const std::string load = oneOf(level_["hitch"]["load"], {"trailer", "tanker"}, w.dot("load"));
     Json& loose = add("hitch", load == "trailer" ? "LooseTrailer" : "LooseTanker", p.at, p.yaw,
                       load == "trailer" ? "Pick1" : "Pick");
-    loose["components"].push_back(boxCollider(p.size.is_null() ? Json::array({3, 4, 12}) : p.size, false));
+    // A trigger: the hitch measures the alignment while the truck drives into it.
+    loose["components"].push_back(boxCollider(p.size.is_null() ? Json::array({3, 4, 12}) : p.size, true));
   }
 
   void writeFinish(std::initializer_list<std::string_view> tags, std::initializer_list<double> size) {
