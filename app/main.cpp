@@ -1,7 +1,8 @@
-// hauler: a truck-driving game. Without a window system the game runs
-// headless and reports what happens.
+// hauler: a truck-driving game, played in a window. Without a window system
+// the game runs headless and reports what happens.
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!parsed.options.autoplay.empty()) return hauler::runAutoplay(parsed.options, std::cout, std::cerr);
+  if (!parsed.options.headless)
+    if (const std::optional<int> status = hauler::runWindowed(parsed.options, std::cout, std::cerr)) return *status;
   return hauler::runHeadless(parsed.options, std::cout, std::cerr);
 }

@@ -35,8 +35,14 @@ std::string usage() {
   return "usage: hauler [options]\n"
          "  --help             show this help and exit\n"
          "  --headless         run without a window (the default when there is no display)\n"
+         "  --windowed         open a window, or fail when none can be opened\n"
+         "  --fullscreen       play full screen instead of in a 1280x720 window\n"
+         "  --screenshot FILE  with a window: write its last frame to the PNG FILE and exit\n"
+         "                     (after --seconds S of game time, or after the first frame)\n"
+         "  --stats            with a window: print frame-time and memory figures on exit\n"
          "  --scene NAME       start in this scene of the build instead of the first\n"
-         "  --seconds S        stop after S seconds of game time (headless default: 10)\n"
+         "  --seconds S        stop after S seconds of game time (headless default: 10;\n"
+         "                     a window stays open until closed)\n"
          "  --data-dir DIR     keep the save data in DIR instead of the user's data folder\n"
          "  --content DIR      read the game's scenes and assets from DIR\n"
          "  --seed N           seed of the game's random numbers (default 1)\n"
@@ -64,6 +70,14 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       r.options.help = true;
     } else if (a == "--headless") {
       r.options.headless = true;
+    } else if (a == "--windowed") {
+      r.options.windowed = true;
+    } else if (a == "--fullscreen") {
+      r.options.fullscreen = true;
+    } else if (a == "--stats") {
+      r.options.stats = true;
+    } else if (a == "--screenshot") {
+      if (auto v = value(i, a)) r.options.screenshot = *v;
     } else if (a == "--scene") {
       if (auto v = value(i, a)) r.options.scene = *v;
     } else if (a == "--seconds") {
@@ -96,6 +110,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
   }
   if (r.error.empty() && r.options.truck && r.options.autoplay.empty()) r.error = "option --truck needs --autoplay";
+  if (r.error.empty() && r.options.headless && (r.options.windowed || !r.options.screenshot.empty()))
+    r.error = "option --headless cannot be combined with --windowed or --screenshot";
   return r;
 }
 

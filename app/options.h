@@ -13,6 +13,10 @@ namespace hauler {
 struct Options {
   bool help = false;
   bool headless = false;
+  bool windowed = false;      // --windowed: a window or an error, never headless
+  bool fullscreen = false;
+  bool stats = false;         // frame-time and memory figures on exit (window)
+  std::string screenshot;     // a PNG of the window's last frame; empty: none
   std::string scene;          // empty: the build's first scene
   std::optional<double> seconds;
   std::string dataDir;        // empty: the XDG data folder

@@ -22,10 +22,6 @@ namespace hauler {
 
 namespace {
 
-std::filesystem::path contentFolder(const Options& o) {
-  return o.contentDir.empty() ? std::filesystem::path(HAULER_CONTENT_DIR) : std::filesystem::path(o.contentDir);
-}
-
 void reportMovers(World& world, std::ostream& out) {
   std::vector<SceneObject*> stack;
   for (const auto& r : world.roots()) stack.push_back(r.get());
@@ -39,7 +35,12 @@ void reportMovers(World& world, std::ostream& out) {
   }
 }
 
-// The build's scene list and the game's text settings from the content folder.
+}  // namespace
+
+std::filesystem::path contentFolder(const Options& o) {
+  return o.contentDir.empty() ? std::filesystem::path(HAULER_CONTENT_DIR) : std::filesystem::path(o.contentDir);
+}
+
 bool loadContent(Runtime& runtime, const Options& options, std::ostream& err) {
   std::string error;
   if (runtime.scenes().loadBuildList(contentFolder(options) / "build.json", error) &&
@@ -48,8 +49,6 @@ bool loadContent(Runtime& runtime, const Options& options, std::ostream& err) {
   err << "hauler: " << error << "\n";
   return false;
 }
-
-}  // namespace
 
 int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   const std::filesystem::path dataDir = options.dataDir.empty() ? defaultDataDir() : std::filesystem::path(options.dataDir);

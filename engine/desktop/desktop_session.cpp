@@ -187,10 +187,11 @@ bool DesktopSession::run(std::optional<double> seconds, const std::filesystem::p
     if (done && !screenshot.empty() && !window_.savePng(screenshot, error)) return false;
     present();
     if (done) return true;
-    if (!window_.vsync()) {
-      const double waitMs = ticksToSeconds(frameTicks - owed) * 1000;
-      if (waitMs > 1) SDL_Delay(static_cast<Uint32>(waitMs));
-    }
+    // Vsync holds present() to the display's rate; a driver without it (or
+    // one that only claims it, as the offscreen one does) is paced here.
+    const double spentMs = static_cast<double>(SDL_GetPerformanceCounter() - now) / countsPerTick / kTicksPerSecond * 1000;
+    const double waitMs = ticksToSeconds(frameTicks) * 1000 - spentMs;
+    if (waitMs > 1) SDL_Delay(static_cast<Uint32>(waitMs));
   }
 }
 

@@ -109,7 +109,12 @@ void DesktopWindow::setFullscreen(bool fullscreen) {
   SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
 }
 
-void DesktopWindow::present() { SDL_GL_SwapWindow(window_); }
+void DesktopWindow::present() {
+  SDL_GL_SwapWindow(window_);
+  // An offscreen surface's swap does not hand the frame to the renderer:
+  // without a flush, Mesa's software renderer queues frame after frame.
+  glFlush();
+}
 
 std::vector<unsigned char> DesktopWindow::readPixels() const {
   const int w = width(), h = height();
