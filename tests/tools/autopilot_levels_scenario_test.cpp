@@ -78,25 +78,31 @@ LevelRunManager* runManager(World& w) {
   return w.findFirst<OffroadGameManager>();
 }
 
-TEST(AutopilotLevels, EveryMissionLevelIsCompletedWithTimeToSpare) {
-  for (const LevelScene& env : {LevelScene{"city.json", "GamePlay", "GamePlay.json"},
-                                LevelScene{"offroad.json", "GamePlayOffroad", "GamePlayOffroad.json"}}) {
-    for (std::size_t level = 0; level < levelCount(env); ++level) {
-      SCOPED_TRACE(std::string(env.scene) + " level " + std::to_string(level));
-      LevelDrive d(env, level);
-      ASSERT_TRUE(d.loaded);
-      ASSERT_TRUE(d.rt.press("Ok"));
-      d.rt.step();
-      LevelRunManager* manager = runManager(d.rt.world());
-      ASSERT_NE(manager, nullptr);
-      const float countdown = manager->GetInitialTime();
-      const double seconds = d.drive(*manager->ActiveTruck, [&] { return manager->isComp || manager->isFail; }, 600);
-      EXPECT_TRUE(manager->isComp) << (manager->isFail ? "failed" : "still running") << " after " << seconds << " s";
-      EXPECT_GE(manager->m_leftTime, 0.15f * countdown) << "left " << manager->m_leftTime << " of " << countdown;
-      d.expectNoDiagnostic();
-    }
+class AutopilotMissions : public ::testing::TestWithParam<LevelScene> {};
+
+// One run per environment, so that the two run side by side.
+TEST_P(AutopilotMissions, EveryLevelIsCompletedWithTimeToSpare) {
+  const LevelScene& env = GetParam();
+  for (std::size_t level = 0; level < levelCount(env); ++level) {
+    SCOPED_TRACE(std::string(env.scene) + " level " + std::to_string(level));
+    LevelDrive d(env, level);
+    ASSERT_TRUE(d.loaded);
+    ASSERT_TRUE(d.rt.press("Ok"));
+    d.rt.step();
+    LevelRunManager* manager = runManager(d.rt.world());
+    ASSERT_NE(manager, nullptr);
+    const float countdown = manager->GetInitialTime();
+    const double seconds = d.drive(*manager->ActiveTruck, [&] { return manager->isComp || manager->isFail; }, 600);
+    EXPECT_TRUE(manager->isComp) << (manager->isFail ? "failed" : "still running") << " after " << seconds << " s";
+    EXPECT_GE(manager->m_leftTime, 0.15f * countdown) << "left " << manager->m_leftTime << " of " << countdown;
+    d.expectNoDiagnostic();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Environments, AutopilotMissions,
+                         ::testing::Values(LevelScene{"city.json", "GamePlay", "GamePlay.json"},
+                                           LevelScene{"offroad.json", "GamePlayOffroad", "GamePlayOffroad.json"}),
+                         [](const ::testing::TestParamInfo<LevelScene>& info) { return std::string(info.param.scene); });
 
 TEST(AutopilotLevels, EveryParkingLevelIsCompleted) {
   const LevelScene env{"parking.json", "GamePlayParking", "GamePlayParking.json"};
