@@ -27,20 +27,18 @@ class DesktopTest : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
   }
 
-  // Opens the window and a session on `runtime`, which has its scene loaded.
+  // Opens a session on `runtime`, which has its scene loaded, in the one
+  // window the tests share. The window lives as long as the process: closing
+  // it would unload the GL driver, whose own allocations then read as leaks.
   void open(Runtime& runtime) {
-    useOffscreenDrivers();
-    std::string error;
-    WindowOptions w;
-    w.vsync = false;
-    window_ = DesktopWindow::open(w, error);
-    ASSERT_TRUE(window_) << error;
+    window_ = sharedWindow();
+    ASSERT_TRUE(window_);
     session_ = std::make_unique<DesktopSession>(runtime, *window_, SessionOptions{HAULER_TEST_CONTENT_DIR, false});
   }
 
   void TearDown() override {
     session_.reset();
-    window_.reset();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   }
 
   // Game frames, one drawn frame each.
@@ -86,7 +84,20 @@ class DesktopTest : public ::testing::Test {
     return {rows[i], rows[i + 1], rows[i + 2]};
   }
 
-  std::unique_ptr<DesktopWindow> window_;
+  static DesktopWindow* sharedWindow() {
+    static DesktopWindow* window = [] {
+      useOffscreenDrivers();
+      std::string error;
+      WindowOptions w;
+      w.vsync = false;
+      DesktopWindow* opened = DesktopWindow::open(w, error).release();
+      if (!opened) ADD_FAILURE() << error;
+      return opened;
+    }();
+    return window;
+  }
+
+  DesktopWindow* window_ = nullptr;
   std::unique_ptr<DesktopSession> session_;
 };
 

@@ -16,6 +16,10 @@
 #include "platform/world.h"
 #include "tests/support/test_runtime.h"
 
+// Mesa's software renderer keeps allocations of its own until the process
+// ends; they are not the game's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.so\nleak:libLLVM\n"; }
+
 namespace hauler::test {
 namespace {
 
