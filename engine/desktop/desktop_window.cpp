@@ -45,6 +45,15 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
     error = std::string("no display: ") + SDL_GetError();
     return nullptr;
   }
+  // SDL falls back to its invisible drivers on its own; a window nobody can
+  // see is only wanted when asked for by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && *asked)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "no display (DISPLAY and WAYLAND_DISPLAY are not set)";
+    return nullptr;
+  }
   std::unique_ptr<DesktopWindow> w(new DesktopWindow());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
