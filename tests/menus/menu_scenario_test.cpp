@@ -10,6 +10,7 @@
 #include "engine/memory_store.h"
 #include "menus/LevelLockImages.h"
 #include "menus/MainMenu.h"
+#include "services/ADManager.h"
 #include "tests/support/test_runtime.h"
 
 namespace hauler {
@@ -483,6 +484,27 @@ TEST_F(MenuScenario, CompletingALevelAndPressingNextReturnsWithTheNextLevelOpen)
   backKey();
   EXPECT_THAT(openPanels(), UnorderedElementsAreArray({"SmallTruckMode"}));
   EXPECT_EQ(diagnostics(), 0);
+}
+
+}  // namespace
+}  // namespace hauler
+
+namespace hauler {
+namespace {
+
+TEST_F(MenuScenario, BackAndQuitButtonsAlsoShowTheSecondaryInterstitial) {
+  openMenu();
+  rt.world().create("Ads").add<ADManager>([](ADManager& m) { m.interstitialPlacement = "menu-interstitial"; });
+  rt.step();
+  const std::string show = "secondary.show placement=menu-interstitial";
+  click("Play");
+  menu().MainMenuFunc("Back");
+  EXPECT_THAT(openPanels(), UnorderedElementsAreArray({"MainMenuPanal"}));
+  EXPECT_EQ(rt.secondaryAds().countCalls(show), 1);
+  click("Quit");
+  EXPECT_EQ(rt.secondaryAds().countCalls(show), 2);
+  backKey();  // the device's back key only steps back: no interstitial
+  EXPECT_EQ(rt.secondaryAds().countCalls(show), 2);
 }
 
 }  // namespace
