@@ -7,6 +7,8 @@ namespace hauler {
 
 namespace {
 
+constexpr std::int32_t kMaxSoakPasses = 1000;
+
 bool parseSeconds(const std::string& text, double& out) {
   std::size_t used = 0;
   try {
@@ -27,6 +29,12 @@ bool parseTruck(const std::string& text, std::int32_t& out) {
   const char* end = text.data() + text.size();
   auto [p, ec] = std::from_chars(text.data(), end, out);
   return ec == std::errc() && p == end && out >= 0;
+}
+
+bool parsePasses(const std::string& text, std::int32_t& out) {
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && p == end && out >= 1 && out <= kMaxSoakPasses;
 }
 
 }  // namespace
@@ -52,7 +60,11 @@ std::string usage() {
          "                     city, offroad or parking, LEVELS like 0-59 or 3,7; or 'all'.\n"
          "                     Save data stays in memory unless --data-dir is given\n"
          "  --truck N          with --autoplay: drive truck N (default: the first truck of\n"
-         "                     each level's class, 0, 3 or 6)\n";
+         "                     each level's class, 0, 3 or 6)\n"
+         "  --soak N           with --autoplay: play the levels N times over in one run and\n"
+         "                     print the resident memory after each pass (exit status 0 only\n"
+         "                     if every level completed and the last pass used at most 5%\n"
+         "                     more memory than the first)\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -105,11 +117,16 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (parseTruck(*v, n)) r.options.truck = n;
         else r.error = "option --truck: '" + *v + "' is not a truck number from 0 to 2147483647";
       }
+    } else if (a == "--soak") {
+      if (auto v = value(i, a)) {
+        if (!parsePasses(*v, r.options.soak)) r.error = "option --soak: '" + *v + "' is not a number of passes from 1 to 1000";
+      }
     } else {
       r.error = "unknown option '" + a + "' (see --help)";
     }
   }
   if (r.error.empty() && r.options.truck && r.options.autoplay.empty()) r.error = "option --truck needs --autoplay";
+  if (r.error.empty() && r.options.soak > 0 && r.options.autoplay.empty()) r.error = "option --soak needs --autoplay";
   if (r.error.empty() && r.options.headless && (r.options.windowed || !r.options.screenshot.empty()))
     r.error = "option --headless cannot be combined with --windowed or --screenshot";
   return r;

@@ -25,6 +25,7 @@ struct Options {
   // --autoplay: the levels the autopilot plays, in order; empty: no autoplay.
   std::vector<AutoplayLevel> autoplay;
   std::optional<std::int32_t> truck;  // --truck: every level with this truck
+  std::int32_t soak = 0;              // --soak: passes over the autoplay levels; 0: one, no figures
 };
 
 struct ParseResult {

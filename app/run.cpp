@@ -9,6 +9,7 @@
 #include "bot/autoplay_run.h"
 #include "engine/bullet_physics.h"
 #include "engine/data_dir.h"
+#include "engine/desktop/desktop_session.h"
 #include "engine/game_settings.h"
 #include "engine/runtime.h"
 #include "engine/sqlite_store.h"
@@ -110,7 +111,10 @@ int runAutoplay(const Options& options, std::ostream& out, std::ostream& err) {
   runtime.log().setKeepLines(false);
   if (!loadContent(runtime, options, err)) return 1;
   const AutoplayPlan plan{options.autoplay, options.truck};
-  return autoplay(runtime.world(), [&runtime] { runtime.step(); }, plan, out, err);
+  const auto step = [&runtime] { runtime.step(); };
+  if (options.soak > 0)
+    return soak(runtime.world(), step, plan, options.soak, [] { return memoryUse().residentMb; }, out, err);
+  return autoplay(runtime.world(), step, plan, out, err);
 }
 
 }  // namespace hauler

@@ -149,6 +149,33 @@ std::string secondsText(const AutoplayResult& r) {
   return s.str();
 }
 
+// Every environment the plan plays has its level scene in the build.
+bool scenesInBuild(World& world, const AutoplayPlan& plan, std::ostream& err) {
+  const SceneCatalog* scenes = world.services().scenes;
+  for (const EnvInfo& e : kEnvs) {
+    const bool wanted = std::any_of(plan.levels.begin(), plan.levels.end(),
+                                    [&](const AutoplayLevel& l) { return l.env == e.env; });
+    if (wanted && (!scenes || scenes->indexOf(e.scene) < 0)) {
+      err << "hauler: --autoplay: the " << e.name << " level scene '" << e.scene << "' is not in the build\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<AutoplayResult> playPlan(World& world, const std::function<void()>& step, const AutoplayPlan& plan) {
+  std::vector<AutoplayResult> results;
+  for (const AutoplayLevel& l : plan.levels)
+    results.push_back(autoplayLevel(world, step, l, plan.truck.value_or(defaultTruck(l.level))));
+  return results;
+}
+
+std::size_t completedCount(const std::vector<AutoplayResult>& results) {
+  return static_cast<std::size_t>(std::count_if(results.begin(), results.end(), [](const AutoplayResult& r) {
+    return r.outcome == AutoplayOutcome::Completed;
+  }));
+}
+
 }  // namespace
 
 const char* envName(AutoplayEnv env) { return info(env).name; }
@@ -225,24 +252,45 @@ void printAutoplayTable(std::ostream& out, const std::vector<AutoplayResult>& re
 
 int autoplay(World& world, const std::function<void()>& step, const AutoplayPlan& plan, std::ostream& out,
              std::ostream& err) {
-  const SceneCatalog* scenes = world.services().scenes;
-  for (const EnvInfo& e : kEnvs) {
-    const bool wanted = std::any_of(plan.levels.begin(), plan.levels.end(),
-                                    [&](const AutoplayLevel& l) { return l.env == e.env; });
-    if (wanted && (!scenes || scenes->indexOf(e.scene) < 0)) {
-      err << "hauler: --autoplay: the " << e.name << " level scene '" << e.scene << "' is not in the build\n";
-      return 1;
-    }
-  }
-  std::vector<AutoplayResult> results;
-  for (const AutoplayLevel& l : plan.levels)
-    results.push_back(autoplayLevel(world, step, l, plan.truck.value_or(defaultTruck(l.level))));
+  if (!scenesInBuild(world, plan, err)) return 1;
+  const std::vector<AutoplayResult> results = playPlan(world, step, plan);
   printAutoplayTable(out, results);
-  const auto completed = std::count_if(results.begin(), results.end(), [](const AutoplayResult& r) {
-    return r.outcome == AutoplayOutcome::Completed;
-  });
+  const std::size_t completed = completedCount(results);
   out << "autoplay: " << completed << " of " << results.size() << " levels completed\n";
-  return completed == static_cast<std::ptrdiff_t>(results.size()) ? 0 : 1;
+  return completed == results.size() ? 0 : 1;
+}
+
+double SoakFigures::growth() const {
+  return residentMb.size() < 2 || !(residentMb.front() > 0) ? 0 : residentMb.back() / residentMb.front();
+}
+
+bool SoakFigures::steady() const { return growth() <= kSoakGrowthAllowed; }
+
+int soak(World& world, const std::function<void()>& step, const AutoplayPlan& plan, std::int32_t passes,
+         const std::function<double()>& residentMb, std::ostream& out, std::ostream& err, SoakFigures* figures) {
+  if (passes < 1) {
+    err << "hauler: --soak: a soak needs at least one pass\n";
+    return 1;
+  }
+  if (!scenesInBuild(world, plan, err)) return 1;
+  SoakFigures f;
+  out << std::fixed << std::setprecision(1);
+  for (std::int32_t pass = 1; pass <= passes; ++pass) {
+    std::vector<AutoplayResult> results = playPlan(world, step, plan);
+    f.residentMb.push_back(residentMb());
+    const std::size_t completed = completedCount(results);
+    f.levelsNotCompleted += static_cast<std::int64_t>(results.size() - completed);
+    out << "soak: pass " << pass << " of " << passes << ": " << completed << " of " << results.size()
+        << " levels completed, " << f.residentMb.back() << " MB resident" << std::endl;  // progress of a long run
+    std::erase_if(results, [](const AutoplayResult& r) { return r.outcome == AutoplayOutcome::Completed; });
+    if (!results.empty()) printAutoplayTable(out, results);
+  }
+  out << "soak: " << passes << " passes of " << plan.levels.size() << " levels, " << f.levelsNotCompleted
+      << " not completed; resident " << f.residentMb.front() << " MB after pass 1, " << f.residentMb.back()
+      << " MB after pass " << passes << std::setprecision(3) << ", ratio " << f.growth()
+      << (f.steady() ? " (steady)" : " (grew more than the allowed ratio)") << "\n";
+  if (figures) *figures = f;
+  return f.levelsNotCompleted == 0 && f.steady() ? 0 : 1;
 }
 
 }  // namespace hauler

@@ -71,4 +71,24 @@ struct AutoplayPlan {
 int autoplay(World& world, const std::function<void()>& step, const AutoplayPlan& plan, std::ostream& out,
              std::ostream& err);
 
+// A soak run's figures: the resident memory after each pass over the plan.
+struct SoakFigures {
+  std::vector<double> residentMb;  // one entry per pass, in order
+  std::int64_t levelsNotCompleted = 0;
+  // The last pass's resident memory over the first's (0 before two passes).
+  [[nodiscard]] double growth() const;
+  // Memory after the last pass within kSoakGrowthAllowed of the first.
+  [[nodiscard]] bool steady() const;
+};
+// What the last pass may use over the first before the soak calls it a leak.
+constexpr double kSoakGrowthAllowed = 1.05;
+
+// Plays the plan `passes` times over in one run, reading the process's
+// resident memory (`residentMb`) after each pass, and prints a line per pass,
+// the rows of levels that did not complete, and the figures. Returns 0 only
+// when every level completed in every pass and the memory stayed steady.
+int soak(World& world, const std::function<void()>& step, const AutoplayPlan& plan, std::int32_t passes,
+         const std::function<double()>& residentMb, std::ostream& out, std::ostream& err,
+         SoakFigures* figures = nullptr);
+
 }  // namespace hauler

@@ -1,4 +1,4 @@
-// The autoplay's command line: --autoplay ENV:LEVELS and --truck N, their
+// The autoplay's command line: --autoplay ENV:LEVELS, --truck N and --soak N, their
 // one-line errors, and the run refusing an environment whose level scene is
 // not in the build.
 
@@ -26,6 +26,8 @@ TEST(AutoplayOptions, ReadsTheLevelsAndTheTruck) {
   EXPECT_EQ(r.options.truck, 4);
   EXPECT_TRUE(parseOptions({}).options.autoplay.empty());
   EXPECT_FALSE(parseOptions({"--autoplay", "all"}).options.truck);
+  EXPECT_EQ(parseOptions({"--autoplay", "all"}).options.soak, 0);
+  EXPECT_EQ(parseOptions({"--headless", "--autoplay", "all", "--soak", "20"}).options.soak, 20);
 }
 
 TEST(AutoplayOptions, BadValuesGiveOneLineNamingTheOption) {
@@ -42,6 +44,10 @@ TEST(AutoplayOptions, BadValuesGiveOneLineNamingTheOption) {
        "option --truck: 'two' is not a truck number from 0 to 2147483647"},
       {{"--autoplay", "city:1", "--truck"}, "option --truck needs a value"},
       {{"--truck", "3"}, "option --truck needs --autoplay"},
+      {{"--autoplay", "all", "--soak", "0"}, "option --soak: '0' is not a number of passes from 1 to 1000"},
+      {{"--autoplay", "all", "--soak", "1001"}, "option --soak: '1001' is not a number of passes from 1 to 1000"},
+      {{"--autoplay", "all", "--soak", "2x"}, "option --soak: '2x' is not a number of passes from 1 to 1000"},
+      {{"--soak", "20"}, "option --soak needs --autoplay"},
   };
   for (const auto& c : cases) {
     const ParseResult r = parseOptions(c.args);
@@ -49,9 +55,10 @@ TEST(AutoplayOptions, BadValuesGiveOneLineNamingTheOption) {
   }
 }
 
-TEST(AutoplayOptions, HelpNamesBothOptions) {
+TEST(AutoplayOptions, HelpNamesTheOptions) {
   EXPECT_NE(usage().find("--autoplay ENV:LEVELS"), std::string::npos);
   EXPECT_NE(usage().find("--truck N"), std::string::npos);
+  EXPECT_NE(usage().find("--soak N"), std::string::npos);
 }
 
 TEST(AutoplayRun, AnEnvironmentWithoutItsSceneInTheBuildFailsWithAClearError) {

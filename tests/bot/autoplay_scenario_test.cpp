@@ -1,5 +1,6 @@
 // Autoplay over a build list: every level of the plan played in its
-// environment's scene, one table row each, and the exit status.
+// environment's scene, one table row each, and the exit status; the soak
+// plays the plan over and over and judges the memory after each pass.
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,24 @@ struct AutoplayRun {
     o.physics = std::make_unique<BulletPhysics>();
     return o;
   }
-  int play(const std::string& levels, std::optional<std::int32_t> truck = {}) {
-    AutoplayPlan plan;
+  static AutoplayPlan plan(const std::string& levels, std::optional<std::int32_t> truck = {}) {
+    AutoplayPlan p;
     std::string error;
-    EXPECT_TRUE(parseAutoplayLevels(levels, plan.levels, error)) << error;
-    plan.truck = truck;
-    return autoplay(rt.world(), [this] { rt.step(); }, plan, out, err);
+    EXPECT_TRUE(parseAutoplayLevels(levels, p.levels, error)) << error;
+    p.truck = truck;
+    return p;
   }
+  int play(const std::string& levels, std::optional<std::int32_t> truck = {}) {
+    return autoplay(rt.world(), [this] { rt.step(); }, plan(levels, truck), out, err);
+  }
+  // A soak whose memory after each pass is read from `residentMb` in turn.
+  int soak(const std::string& levels, std::vector<double> residentMb, std::optional<std::int32_t> truck = {}) {
+    std::size_t pass = 0;
+    const auto memory = [&] { return residentMb.at(pass++); };
+    const auto passes = static_cast<std::int32_t>(residentMb.size());
+    return hauler::soak(rt.world(), [this] { rt.step(); }, plan(levels, truck), passes, memory, out, err, &figures);
+  }
+  SoakFigures figures;
   Runtime rt;
   std::ostringstream out, err;
 };
@@ -57,6 +69,35 @@ TEST(AutoplayTest, AnEnvironmentWhoseSceneIsNotInTheBuildIsRefusedBeforeAnyLevel
   EXPECT_EQ(run.err.str(), "hauler: --autoplay: the offroad level scene 'GamePlayOffroad' is not in the build\n");
   EXPECT_EQ(run.out.str(), "");
   EXPECT_EQ(run.rt.world().activeSceneName(), "");
+}
+
+TEST(SoakTest, EveryPassCompletedWithSteadyMemoryGivesStatusZeroAndTheFigures) {
+  AutoplayRun run;
+  EXPECT_EQ(run.soak("city:19", {200, 205, 209.5}), 0) << run.out.str() << run.err.str();
+  const std::string out = run.out.str();
+  EXPECT_NE(out.find("soak: pass 1 of 3: 1 of 1 levels completed, 200.0 MB resident\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("soak: pass 3 of 3: 1 of 1 levels completed, 209.5 MB resident\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("soak: 3 passes of 1 levels, 0 not completed; resident 200.0 MB after pass 1, 209.5 MB after "
+                     "pass 3, ratio 1.048 (steady)\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("environment"), std::string::npos) << "no table when every level completed";
+  EXPECT_EQ(run.figures.residentMb, (std::vector<double>{200, 205, 209.5}));
+  EXPECT_EQ(run.rt.settings().get("Cash"), 3 * 750) << "each pass earns the level's cash again";
+}
+
+TEST(SoakTest, MemoryGrowingPastTheAllowanceOrALevelNotCompletedGivesANonZeroStatus) {
+  {
+    AutoplayRun run;
+    EXPECT_EQ(run.soak("city:19", {200, 215}), 1);
+    EXPECT_NE(run.out.str().find("ratio 1.075 (grew more than the allowed ratio)"), std::string::npos) << run.out.str();
+  }
+  {
+    AutoplayRun run;
+    EXPECT_EQ(run.soak("city:19", {200, 200}, 9), 1);
+    EXPECT_NE(run.out.str().find("failed: the scene has no truck 9"), std::string::npos) << run.out.str();
+    EXPECT_NE(run.out.str().find("2 not completed"), std::string::npos) << run.out.str();
+  }
 }
 
 }  // namespace
