@@ -21,7 +21,7 @@ Json missionSet() {
      "route": [[0, 10], [10, 20], {"at": [0, 40], "stop": "PC1"}, {"at": [2, 2], "stop": "Fin"}],
      "gates": [{"at": [0, 5], "keeper": [4, 5]}],
      "turns": [{"at": [5, 15], "turn": "Left"}], "hitch": {"at": [0, 30], "load": "tanker"},
-     "fuelStops": [{"at": [1, 1]}], "coins": [[3, 3]],
+     "coins": [[3, 3]],
      "traffic": [{"route": [[0, 50], [0, 60]], "speed": 4}], "finish": {"at": [10, 50], "tag": "Finish2"},
      "figures": [{"at": [20, 20], "tag": "Die"}, {"at": [-20, 20], "tag": "Pi1", "walk": [[-20, 20], [-20, 40]]}]},
     {"instruction": "Again", "minutes": 0, "seconds": 45, "start": {"at": [1, 2, 3]},
@@ -74,7 +74,7 @@ TEST(LevelBuilder, GeneratesTaggedObjectsAndFillsPlaceholders) {
   };
   for (const Expect& e : {Expect{"StartingPoint", "StartingPoint"}, Expect{"CheckPoint0", "CheckPoint"},
                           Expect{"Gate0", "OpenGate"}, Expect{"Turn0", "Left"}, Expect{"LooseTanker", "Pick"},
-                          Expect{"HitchArea2", "PC1"}, Expect{"FuelStop0", "F1"}, Expect{"Pump3", "Fin"},
+                          Expect{"HitchArea2", "PC1"}, Expect{"Pump3", "Fin"},
                           Expect{"Coin0", "dollar"}, Expect{"Finish", "Finish2"}, Expect{"Figure0", "Die"},
                           Expect{"Figure1", "Pi1"}}) {
     const Json* o = find(levels[0], e.name);
@@ -115,6 +115,39 @@ TEST(LevelBuilder, GeneratesTaggedObjectsAndFillsPlaceholders) {
   EXPECT_EQ(f["D"], Json::parse(R"(["level0driver", "level1driver"])"));
   EXPECT_EQ(f["W"], Json::parse(R"(["level0worker", "level1worker"])"));
   EXPECT_EQ(f["K"], Json::parse(R"(["level0keeper", null])"));
+}
+
+// A fuel stop and a refuelling scene park the truck on the level's own fuel
+// point in the finish, facing the way the truck comes in; the refuelling
+// scene also places its eight props and the point the truck drives off to.
+TEST(LevelBuilder, FuelStopsAndRefuellingHaveTheirFuelPointInTheFinish) {
+  struct Case {
+    const char* tag;
+    bool fuelPoint, refuelling;
+  };
+  for (const Case& c : {Case{"Finish", false, false}, Case{"Finish2", false, false}, Case{"F1", true, false},
+                        Case{"Finish3", true, true}}) {
+    SCOPED_TRACE(c.tag);
+    Json set = missionSet();
+    set["levels"][1]["finish"] = Json{{"at", Json::array({5, 25})}, {"tag", c.tag}};
+    const Json scene = Json::parse(build(set, missionTemplate()));
+    const Json& level = scene["objects"][0]["children"][1];
+    const Json* point = find(level, "FuelPoint");
+    ASSERT_EQ(point != nullptr, c.fuelPoint);
+    EXPECT_EQ(find(level, "RefuelProps") != nullptr, c.refuelling);
+    EXPECT_EQ(find(level, "DriveOff") != nullptr, c.refuelling);
+    if (!c.fuelPoint) continue;
+    EXPECT_EQ((*point)["tag"], "FuelingPoint");
+    EXPECT_EQ((*point)["position"], Json::parse("[5.0, 0.0, 25.0]"));
+    EXPECT_EQ((*point)["rotation"], Json::parse("[0, 0.0, 0]"));  // the last stop [5, 5] lies straight behind
+    if (!c.refuelling) continue;
+    const Json& props = (*find(level, "RefuelProps"))["children"];
+    ASSERT_EQ(props.size(), 8u);
+    EXPECT_EQ(props[7]["id"], "level1prop7");
+    EXPECT_EQ(props[7]["active"], false);
+    EXPECT_EQ((*find(level, "DriveOff"))["id"], "level1driveoff");
+    EXPECT_EQ((*find(level, "DriveOff"))["position"], Json::parse("[5.0, 0.0, 65.0]"));
+  }
 }
 
 TEST(LevelBuilder, ParkingLevelsHoldObstaclesAndAFinishArea) {
@@ -207,9 +240,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"unknown hitch load", "/levels/0/hitch/load", "\"boat\"",
                  "level 0 ('One'), field 'hitch.load': expected one of \"trailer\", \"tanker\""},
         BadInput{"finish tag of another kind", "/levels/0/finish/tag", "\"Fin\"",
-                 "level 0 ('One'), field 'finish.tag': expected one of \"Finish\", \"Finish2\", \"Finish3\""},
-        BadInput{"unknown key in a placed thing", "/levels/0/fuelStops/0/spin", "1",
-                 "level 0 ('One'), field 'fuelStops[0].spin': no such field"},
+                 "level 0 ('One'), field 'finish.tag': expected one of \"Finish\", \"F1\", \"Finish2\", \"Finish3\""},
+        BadInput{"unknown key in a placed thing", "/levels/0/gates/0/spin", "1",
+                 "level 0 ('One'), field 'gates[0].spin': no such field"},
         BadInput{"zero size", "/levels/0/gates/0/size", "[1, 0, 1]",
                  "level 0 ('One'), field 'gates[0].size': expected [x, y, z] sizes above 0"},
         BadInput{"traffic with one point", "/levels/0/traffic/0/route", "[[0, 0]]",

@@ -164,9 +164,9 @@ class Kinds {
   }
 
   static void check(const Json& kinds) {
-    static constexpr std::string_view known[] = {"checkpoint", "gate",     "turn", "fuelStop", "pump",     "finish", "hitch",
-                                                 "hitchArea",  "coin",     "car",  "obstacle", "start",
-                                                 "finishCam",  "driver",   "worker", "gateKeeper", "figure"};
+    static constexpr std::string_view known[] = {"checkpoint", "gate",   "turn",   "pump",       "finish", "hitch",
+                                                 "hitchArea",  "coin",   "car",    "obstacle",   "start",  "finishCam",
+                                                 "driver",     "worker", "gateKeeper", "figure", "refuelProp"};
     if (!kinds.is_object()) fail("template: 'kinds' must be an object");
     for (auto it = kinds.begin(); it != kinds.end(); ++it) {
       bool ok = false;
@@ -211,7 +211,7 @@ class LevelWriter {
     if (!level_.is_object()) fail(label_ + ": expected an object");
     if (mission_)
       checkKeys(level_, {"name", "instruction", "minutes", "seconds", "start", "route", "gates", "turns", "hitch",
-                         "fuelStops", "finish", "traffic", "figures", "coins", "objects"},
+                         "finish", "traffic", "figures", "coins", "objects"},
                 Where(label_, ""));
     else
       checkKeys(level_, {"name", "start", "obstacles", "finish", "coins", "objects"}, Where(label_, ""));
@@ -279,15 +279,15 @@ class LevelWriter {
     writeRoute();
     writeGates();
     writeTurns();
-    writeList("fuelStops", "fuelStop", "FuelStop", "F1", {8, 5, 12});
     writeHitch();
     if (hasHitchArea_ && !level_.contains("hitch")) field("hitch").fail("is missing for the \"PC1\" stop on the route");
     chain_.push_back(children_.size());
-    writeFinish({"Finish", "Finish2", "Finish3"}, {10, 5, 14});
+    writeFinish({"Finish", "F1", "Finish2", "Finish3"}, {10, 5, 14});
     finishKinds();
     std::sort(chain_.begin(), chain_.end());
     groupRoute();
     writeFinishScene();
+    writeFuelStation();
     writeTraffic();
     writeFigures();
   }
@@ -356,14 +356,6 @@ class LevelWriter {
     out_.routeIds.push_back(id_ + "route");
   }
 
-  void writeList(std::string_view key, std::string_view kind, const std::string& name, const std::string& tag,
-                 std::initializer_list<double> size) {
-    if (!level_.contains(std::string(key))) return;
-    const Json& list = array(level_[std::string(key)], field(key));
-    for (std::size_t i = 0; i < list.size(); ++i)
-      volume(kind, name + std::to_string(i), tag, placed(list[i], {}, field(key)[i]), Json(size), lastRoutePoint_);
-  }
-
   // Gates open as the truck comes; the first gate with a "keeper" point gets
   // the level's gate keeper, who salutes.
   void writeGates() {
@@ -415,6 +407,38 @@ class LevelWriter {
     if (level_["finish"].contains("tag")) tag = oneOf(level_["finish"]["tag"], tags, w.dot("tag"));
     volume("finish", "Finish", tag, p, Json(size), lastRoutePoint_);
     finish_ = p.at;
+    finishTag_ = tag;
+    finishYaw_ = p.hasYaw ? p.yaw : headingFrom(lastRoutePoint_, p.at);
+  }
+
+  // A point `ahead` metres along the finish's heading and `right` to its side.
+  [[nodiscard]] Point besideFinish(double right, double ahead) const {
+    const double yaw = finishYaw_ * std::numbers::pi / 180.0;
+    return {tidy(finish_.x + right * std::cos(yaw) + ahead * std::sin(yaw)), finish_.y,
+            tidy(finish_.z - right * std::sin(yaw) + ahead * std::cos(yaw))};
+  }
+
+  // A fuel stop ("F1") and a refuelling scene ("Finish3") park the truck on
+  // the level's own fuel point, in the finish, facing the way it came in. The
+  // refuelling scene also has its eight props beside the truck (ids
+  // "level<i>prop<k>") and the point the truck drives off to afterwards
+  // ("level<i>driveoff"), which the template hands to the run manager and the
+  // trucks' scripted drive.
+  void writeFuelStation() {
+    if (finishTag_ != "F1" && finishTag_ != "Finish3") return;
+    children_.push_back(Json{{"name", "FuelPoint"}, {"id", id_ + "fuelpoint"}, {"tag", "FuelingPoint"},
+                             {"position", position(finish_)}, {"rotation", Json::array({0, finishYaw_, 0})}});
+    if (finishTag_ != "Finish3") return;
+    Json props = Json::array();
+    for (int k = 0; k < 8; ++k) {
+      Json prop{{"name", "Prop" + std::to_string(k)}, {"id", id_ + "prop" + std::to_string(k)}, {"active", false},
+                {"position", position(besideFinish(k < 2 ? 2.5 : 5.0, k < 2 ? 1.5 * k : 2.0 * (k - 4)))},
+                {"rotation", Json::array({0, finishYaw_, 0})}};
+      kinds_.apply("refuelProp", prop);
+      props.push_back(std::move(prop));
+    }
+    children_.push_back(Json{{"name", "RefuelProps"}, {"children", std::move(props)}});
+    children_.push_back(Json{{"name", "DriveOff"}, {"id", id_ + "driveoff"}, {"position", position(besideFinish(0, 40))}});
   }
 
   // The closing scene of a mission level: its camera looking at the finish
@@ -540,6 +564,8 @@ class LevelWriter {
   Json object_, children_;
   std::vector<std::string> pendingKind_;
   Point start_, lastRoutePoint_, finish_;
+  std::string finishTag_;
+  double finishYaw_ = 0;
   std::vector<std::size_t> chain_;  // indices in children_ of the route's stops
   bool hasHitchArea_ = false;
 };

@@ -17,7 +17,10 @@
 // "level<i>route"): the stops that route guidance shows one at a time
 // (checkpoints, "Fin" pump stops, the "PC1" hitching area) with the finish
 // last. A mission level also gets its closing scene's camera, driver and
-// worker beside the finish.
+// worker beside the finish, and a level that ends at a fuel stop ("F1") or
+// in the refuelling scene ("Finish3") its fuel point there (tagged
+// "FuelingPoint"); a refuelling level also its eight props ("level<i>prop<k>")
+// and the point the truck drives off to ("level<i>driveoff").
 //
 // The template is a scene file in which:
 //   - an element {"$generate": "levels"} of an "objects" or "children"
@@ -33,9 +36,9 @@
 //     {"$number": [20, "i", "i%5*200", "i/5*90"]} is the sum of whole
 //     numbers and counter terms (counter, then optional %m or /m, then *k);
 //   - the top-level "kinds" object gives, per kind of generated object
-//     ("checkpoint", "gate", "turn", "fuelStop", "pump", "finish", "hitch",
+//     ("checkpoint", "gate", "turn", "pump", "finish", "hitch",
 //     "hitchArea", "coin", "car", "obstacle", "start", "finishCam",
-//     "driver", "worker", "gateKeeper", "figure"), extra keys merged into every object
+//     "driver", "worker", "gateKeeper", "figure", "refuelProp"), extra keys merged into every object
 //     of that kind ("components", "children", "scale", "active"); it is not
 //     written to the scene.
 //
