@@ -66,6 +66,8 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
         << l.text << "\n";
   });
   runtime.log().setKeepLines(false);
+  // The sound journal is for tests; kept, it grows with every sound played.
+  runtime.audio().setKeepJournal(false);
 
   if (!loadContent(runtime, options, err)) return 1;
   std::string error;
@@ -109,6 +111,8 @@ int runAutoplay(const Options& options, std::ostream& out, std::ostream& err) {
       err << (l.level == LogLine::Level::Warning ? "warning: " : "diagnostic: ") << l.text << "\n";
   });
   runtime.log().setKeepLines(false);
+  // The sound journal is for tests; kept, it grows with every sound played.
+  runtime.audio().setKeepJournal(false);
   if (!loadContent(runtime, options, err)) return 1;
   const AutoplayPlan plan{options.autoplay, options.truck};
   const auto step = [&runtime] { runtime.step(); };
