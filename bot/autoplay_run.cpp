@@ -176,6 +176,11 @@ std::size_t completedCount(const std::vector<AutoplayResult>& results) {
   }));
 }
 
+const char* verdict(const SoakFigures& f) {
+  if (!(f.growth() > 0)) return " (resident memory unknown)";
+  return f.steady() ? " (steady)" : " (grew more than the allowed ratio)";
+}
+
 }  // namespace
 
 const char* envName(AutoplayEnv env) { return info(env).name; }
@@ -261,10 +266,12 @@ int autoplay(World& world, const std::function<void()>& step, const AutoplayPlan
 }
 
 double SoakFigures::growth() const {
-  return residentMb.size() < 2 || !(residentMb.front() > 0) ? 0 : residentMb.back() / residentMb.front();
+  return residentMb.empty() || !(residentMb.front() > 0) ? 0 : residentMb.back() / residentMb.front();
 }
 
-bool SoakFigures::steady() const { return growth() <= kSoakGrowthAllowed; }
+// Unknown memory (the system did not say) is not reported as steady.
+bool SoakFigures::steady() const { return growth() > 0 && growth() <= kSoakGrowthAllowed; }
+
 
 int soak(World& world, const std::function<void()>& step, const AutoplayPlan& plan, std::int32_t passes,
          const std::function<double()>& residentMb, std::ostream& out, std::ostream& err, SoakFigures* figures) {
@@ -288,7 +295,7 @@ int soak(World& world, const std::function<void()>& step, const AutoplayPlan& pl
   out << "soak: " << passes << " passes of " << plan.levels.size() << " levels, " << f.levelsNotCompleted
       << " not completed; resident " << f.residentMb.front() << " MB after pass 1, " << f.residentMb.back()
       << " MB after pass " << passes << std::setprecision(3) << ", ratio " << f.growth()
-      << (f.steady() ? " (steady)" : " (grew more than the allowed ratio)") << "\n";
+      << verdict(f) << "\n";
   if (figures) *figures = f;
   return f.levelsNotCompleted == 0 && f.steady() ? 0 : 1;
 }

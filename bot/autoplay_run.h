@@ -75,9 +75,9 @@ int autoplay(World& world, const std::function<void()>& step, const AutoplayPlan
 struct SoakFigures {
   std::vector<double> residentMb;  // one entry per pass, in order
   std::int64_t levelsNotCompleted = 0;
-  // The last pass's resident memory over the first's (0 before two passes).
+  // The last pass's resident memory over the first's; 0 when unknown.
   [[nodiscard]] double growth() const;
-  // Memory after the last pass within kSoakGrowthAllowed of the first.
+  // Memory known, and after the last pass within kSoakGrowthAllowed of the first.
   [[nodiscard]] bool steady() const;
 };
 // What the last pass may use over the first before the soak calls it a leak.

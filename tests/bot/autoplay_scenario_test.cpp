@@ -86,7 +86,7 @@ TEST(SoakTest, EveryPassCompletedWithSteadyMemoryGivesStatusZeroAndTheFigures) {
   EXPECT_EQ(run.rt.settings().get("Cash"), 3 * 750) << "each pass earns the level's cash again";
 }
 
-TEST(SoakTest, MemoryGrowingPastTheAllowanceOrALevelNotCompletedGivesANonZeroStatus) {
+TEST(SoakTest, MemoryGrowingPastTheAllowanceUnknownOrALevelNotCompletedGivesANonZeroStatus) {
   {
     AutoplayRun run;
     EXPECT_EQ(run.soak("city:19", {200, 215}), 1);
@@ -97,6 +97,11 @@ TEST(SoakTest, MemoryGrowingPastTheAllowanceOrALevelNotCompletedGivesANonZeroSta
     EXPECT_EQ(run.soak("city:19", {200, 200}, 9), 1);
     EXPECT_NE(run.out.str().find("failed: the scene has no truck 9"), std::string::npos) << run.out.str();
     EXPECT_NE(run.out.str().find("2 not completed"), std::string::npos) << run.out.str();
+  }
+  {
+    AutoplayRun run;
+    EXPECT_EQ(run.soak("city:19", {0, 0}), 1) << "memory the system does not report is not steady";
+    EXPECT_NE(run.out.str().find("(resident memory unknown)"), std::string::npos) << run.out.str();
   }
 }
 
