@@ -208,6 +208,16 @@ void BulletPhysics::Impl::walk(SceneObject& o, SceneObject* body, float dt) {
   for (int i = 0; i < o.childCount(); ++i) walk(*o.child(i), body, dt);
 }
 
+namespace {
+
+// Signatures hold collider addresses as raw bits, which may read as NaN:
+// compare the bits, not the float values.
+bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
+}  // namespace
+
 void BulletPhysics::Impl::gatherParts(SceneObject& o, SceneObject& bodyObject, const btTransform& bodyInv,
                                       std::vector<const Collider*>& cols, std::vector<btTransform>& poses,
                                       std::vector<float>& sig) {
@@ -306,7 +316,7 @@ void BulletPhysics::Impl::syncBody(SceneObject& o, PhysicsBody& body, float dt) 
   e->seen = true;
   auto* rb = static_cast<btRigidBody*>(e->co.get());
 
-  const bool shapeChanged = sig != e->signature;
+  const bool shapeChanged = !sameBits(sig, e->signature);
   const bool kinematicChanged = e->kinematic != body.kinematic();
   if (shapeChanged || kinematicChanged) {
     removeFromWorld(*e);
@@ -363,7 +373,7 @@ void BulletPhysics::Impl::syncCollider(SceneObject& o, const Collider& col, bool
   const ShapeKey k = shapeKey(col);
   const std::vector<float> sig{static_cast<float>(k.kind), k.a, k.b, k.c};
   const btTransform pose = poseOf(o, col.center);
-  if (e && e->signature != sig) {  // resized: built anew
+  if (e && !sameBits(e->signature, sig)) {  // resized: built anew
     const auto at = std::find_if(entries.begin(), entries.end(), [&](const auto& x) { return x.get() == e; });
     drop(static_cast<std::size_t>(at - entries.begin()));
     e = nullptr;
