@@ -173,9 +173,9 @@ void ADManager::HandleInitCompleteAction(const PrimaryInitStatus& /*status*/) {
 // Every banner starts hidden and loads in the background until a screen
 // shows it. The views have no handlers: a failed banner load is not answered.
 void ADManager::RequestBanner() {
-  for (const BannerSpec& spec : kBanners) {
-    std::shared_ptr<BannerView>& view = this->*spec.slot;
-    view = world().primaryAds().createBannerView(this->*spec.adUnitId, spec.size, spec.position);
+  for (const BannerSpec& banner : kBanners) {
+    std::shared_ptr<BannerView>& view = this->*banner.slot;
+    view = world().primaryAds().createBannerView(this->*banner.adUnitId, banner.size, banner.position);
     view->load(emptyRequest());
     view->hide();
   }

@@ -54,13 +54,13 @@ SoundMixer::~SoundMixer() {
 std::shared_ptr<const SoundMixer::Clip> SoundMixer::clip(const std::string& file) {
   if (auto it = clips_.find(file); it != clips_.end()) return it->second;
   std::shared_ptr<Clip> loaded;
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
   Uint8* data = nullptr;
   Uint32 length = 0;
   const std::string path = (contentDir_ / file).string();
-  if (SDL_LoadWAV(path.c_str(), &spec, &data, &length)) {
+  if (SDL_LoadWAV(path.c_str(), &format, &data, &length)) {
     SDL_AudioCVT cvt{};
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, kChannels, kRate) >= 0) {
+    if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_F32SYS, kChannels, kRate) >= 0) {
       std::vector<Uint8> buffer(static_cast<std::size_t>(length) * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
       std::memcpy(buffer.data(), data, length);
       cvt.buf = buffer.data();
