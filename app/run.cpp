@@ -51,31 +51,52 @@ bool loadContent(Runtime& runtime, const Options& options, std::ostream& err) {
   return false;
 }
 
-int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
-  const std::filesystem::path dataDir = options.dataDir.empty() ? defaultDataDir() : std::filesystem::path(options.dataDir);
-  SqliteStore::Opened opened = SqliteStore::open(dataDir / kSettingsFileName);
-  if (!opened.message.empty()) err << "hauler: " << opened.message << "\n";
-
-  RuntimeOptions ro;
-  ro.seed = options.seed;
-  ro.settings = std::move(opened.store);
-  ro.registerComponents = registerAllComponents;
-  Runtime runtime(std::move(ro));
-  runtime.log().setSink([&out](const LogLine& l) {
-    out << (l.level == LogLine::Level::Plain ? "" : l.level == LogLine::Level::Warning ? "warning: " : "diagnostic: ")
-        << l.text << "\n";
-  });
-  runtime.log().setKeepLines(false);
-  // The sound journal is for tests; kept, it grows with every sound played.
-  runtime.audio().setKeepJournal(false);
-
-  if (!loadContent(runtime, options, err)) return 1;
+std::optional<std::string> startGame(Runtime& runtime, const Options& options, std::ostream& err) {
+  if (!loadContent(runtime, options, err)) return std::nullopt;
   std::string error;
   const std::string first = options.scene.empty() ? runtime.scenes().nameAt(0) : options.scene;
   if (!runtime.load(first, &error)) {
     err << "hauler: " << error << "\n";
-    return 1;
+    return std::nullopt;
   }
+  return first;
+}
+
+DebugLog::Sink printLogLines(std::ostream& out, bool plainLines) {
+  return [&out, plainLines](const LogLine& l) {
+    if (l.level == LogLine::Level::Plain && !plainLines) return;
+    out << (l.level == LogLine::Level::Plain ? "" : l.level == LogLine::Level::Warning ? "warning: " : "diagnostic: ")
+        << l.text << "\n";
+  };
+}
+
+std::unique_ptr<Runtime> makeGameRuntime(const Options& options, SaveData saveData, DebugLog::Sink sink,
+                                         std::ostream& err) {
+  RuntimeOptions ro;
+  ro.seed = options.seed;
+  if (saveData == SaveData::PlayersFolder || !options.dataDir.empty()) {
+    const std::filesystem::path dataDir =
+        options.dataDir.empty() ? defaultDataDir() : std::filesystem::path(options.dataDir);
+    SqliteStore::Opened opened = SqliteStore::open(dataDir / kSettingsFileName);
+    if (!opened.message.empty()) err << "hauler: " << opened.message << "\n";
+    ro.settings = std::move(opened.store);
+  }
+  ro.physics = std::make_unique<BulletPhysics>();
+  ro.registerComponents = registerAllComponents;
+  auto runtime = std::make_unique<Runtime>(std::move(ro));
+  runtime->log().setSink(std::move(sink));
+  runtime->log().setKeepLines(false);
+  // The sound journal is for tests; kept, it grows with every sound played.
+  runtime->audio().setKeepJournal(false);
+  return runtime;
+}
+
+int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
+  const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(out, true), err);
+  Runtime& runtime = *game;
+  const std::optional<std::string> started = startGame(runtime, options, err);
+  if (!started) return 1;
+  const std::string& first = *started;
   const double seconds = options.seconds.value_or(10.0);
   out << std::fixed << std::setprecision(2);
   out << "hauler: scene '" << first << "', running " << seconds << " seconds headless\n";
@@ -93,26 +114,11 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
 }
 
 int runAutoplay(const Options& options, std::ostream& out, std::ostream& err) {
-  RuntimeOptions ro;
-  ro.seed = options.seed;
   // The bot earns cash and unlocks levels: it keeps to memory unless told
-  // where to save, so a player's own progress is never touched.
-  if (!options.dataDir.empty()) {
-    SqliteStore::Opened opened = SqliteStore::open(std::filesystem::path(options.dataDir) / kSettingsFileName);
-    if (!opened.message.empty()) err << "hauler: " << opened.message << "\n";
-    ro.settings = std::move(opened.store);
-  }
-  ro.physics = std::make_unique<BulletPhysics>();
-  ro.registerComponents = registerAllComponents;
-  Runtime runtime(std::move(ro));
-  // The table is the output; diagnostics and warnings go beside it.
-  runtime.log().setSink([&err](const LogLine& l) {
-    if (l.level != LogLine::Level::Plain)
-      err << (l.level == LogLine::Level::Warning ? "warning: " : "diagnostic: ") << l.text << "\n";
-  });
-  runtime.log().setKeepLines(false);
-  // The sound journal is for tests; kept, it grows with every sound played.
-  runtime.audio().setKeepJournal(false);
+  // where to save, so a player's own progress is never touched. The table is
+  // the output; diagnostics and warnings go beside it.
+  const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::OnlyWhenGiven, printLogLines(err, false), err);
+  Runtime& runtime = *game;
   if (!loadContent(runtime, options, err)) return 1;
   const AutoplayPlan plan{options.autoplay, options.truck};
   const auto step = [&runtime] { runtime.step(); };

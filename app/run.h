@@ -2,9 +2,12 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "app/options.h"
+#include "platform/debug_log.h"
 
 namespace hauler {
 
@@ -14,6 +17,23 @@ class Runtime;
 [[nodiscard]] std::filesystem::path contentFolder(const Options& options);
 // The build's scene list and the game's text settings from the content folder.
 bool loadContent(Runtime& runtime, const Options& options, std::ostream& err);
+
+// Where a run keeps its save data: in the player's data folder (or
+// --data-dir), or in memory unless --data-dir names a folder.
+enum class SaveData { PlayersFolder, OnlyWhenGiven };
+
+// A runtime that plays the game: every component, Bullet physics, the save
+// data as told, the log going to `sink`, and nothing kept that grows over a
+// long run (log lines, the sound journal). The store's message, if any, goes
+// to `err`.
+[[nodiscard]] std::unique_ptr<Runtime> makeGameRuntime(const Options& options, SaveData saveData,
+                                                       DebugLog::Sink sink, std::ostream& err);
+// Loads the content and the first scene (--scene, or the build's first);
+// the scene's name, or nullopt after saying why on `err`.
+[[nodiscard]] std::optional<std::string> startGame(Runtime& runtime, const Options& options, std::ostream& err);
+// Prints log lines to `out`, warnings and diagnostics with their kind;
+// plain lines only when asked.
+[[nodiscard]] DebugLog::Sink printLogLines(std::ostream& out, bool plainLines);
 
 // Runs the game headless as the options say and reports to `out`; returns
 // the process exit status.

@@ -1,16 +1,12 @@
-// The windowed run of the executable: the same runtime as headless, with
-// Bullet physics so the trucks drive, played in a window.
+// The windowed run of the executable: the same runtime as headless, played
+// in a window.
 
 #include <filesystem>
 #include <ostream>
 
-#include "app/game_components.h"
 #include "app/run.h"
-#include "engine/bullet_physics.h"
-#include "engine/data_dir.h"
 #include "engine/desktop/desktop_session.h"
 #include "engine/runtime.h"
-#include "engine/sqlite_store.h"
 
 namespace hauler {
 
@@ -26,29 +22,10 @@ std::optional<int> runWindowed(const Options& options, std::ostream& out, std::o
     return required ? std::optional<int>(1) : std::nullopt;
   }
 
-  const std::filesystem::path dataDir = options.dataDir.empty() ? defaultDataDir() : std::filesystem::path(options.dataDir);
-  SqliteStore::Opened opened = SqliteStore::open(dataDir / kSettingsFileName);
-  if (!opened.message.empty()) err << "hauler: " << opened.message << "\n";
-  RuntimeOptions ro;
-  ro.seed = options.seed;
-  ro.settings = std::move(opened.store);
-  ro.physics = std::make_unique<BulletPhysics>();
-  ro.registerComponents = registerAllComponents;
-  Runtime runtime(std::move(ro));
-  runtime.log().setSink([&out](const LogLine& l) {
-    out << (l.level == LogLine::Level::Plain ? "" : l.level == LogLine::Level::Warning ? "warning: " : "diagnostic: ")
-        << l.text << "\n";
-  });
-  runtime.log().setKeepLines(false);
-  // A player plays for hours: the sound journal is for tests.
-  runtime.audio().setKeepJournal(false);
+  const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(out, true), err);
+  Runtime& runtime = *game;
 
-  if (!loadContent(runtime, options, err)) return 1;
-  const std::string first = options.scene.empty() ? runtime.scenes().nameAt(0) : options.scene;
-  if (!runtime.load(first, &error)) {
-    err << "hauler: " << error << "\n";
-    return 1;
-  }
+  if (!startGame(runtime, options, err)) return 1;
   // Without a window to close, a screenshot run ends after its first frame.
   const std::optional<double> seconds =
       options.seconds ? options.seconds : (options.screenshot.empty() ? std::nullopt : std::optional<double>(0));
