@@ -4,7 +4,6 @@
 // room again keeps everything.
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "engine/sqlite_store.h"
+#include "tests/support/settings_file.h"
 #include "tests/support/small_disk.h"
 
 namespace hauler {
@@ -25,21 +25,6 @@ constexpr int kNewKeys = 200;
 
 std::string truckKey(int i) { return "Truck_" + std::to_string(i) + "_bought_" + std::string(60, 't'); }
 
-// The saved value, read past the store as a restarted game would find it.
-std::optional<std::int64_t> savedValue(const fs::path& file, const std::string& key) {
-  sqlite3* db = nullptr;
-  std::optional<std::int64_t> result;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-      if (sqlite3_step(stmt) == SQLITE_ROW) result = sqlite3_column_int64(stmt, 0);
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return result;
-}
 
 class DiskFaults : public ::testing::Test {
  protected:
@@ -57,9 +42,9 @@ class DiskFaults : public ::testing::Test {
   }
 
   void expectProgressIntact() {
-    EXPECT_EQ(savedValue(file(), "Cash"), 100);
-    EXPECT_EQ(savedValue(file(), "Levels_no"), 3);
-    EXPECT_EQ(savedValue(file(), truckKey(0)), std::nullopt);
+    EXPECT_EQ(test::storedValueInFile(file(), "Cash"), 100);
+    EXPECT_EQ(test::storedValueInFile(file(), "Levels_no"), 3);
+    EXPECT_EQ(test::storedValueInFile(file(), truckKey(0)), std::nullopt);
   }
 
   static void writeNewProgress(StoredSettings& store) {

@@ -26,6 +26,7 @@
 #include "engine/data_dir.h"
 #include "engine/memory_store.h"
 #include "engine/sqlite_store.h"
+#include "tests/support/settings_file.h"
 
 namespace hauler {
 namespace {
@@ -84,21 +85,6 @@ void rawExec(const fs::path& file, const std::string& sql) {
   ASSERT_EQ(rc, SQLITE_OK) << message;
 }
 
-// The value stored for `key` in the file, read past the store.
-std::optional<std::int64_t> rawValue(const fs::path& file, const std::string& key) {
-  sqlite3* db = nullptr;
-  std::optional<std::int64_t> result;
-  if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &stmt, nullptr) == SQLITE_OK) {
-      sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
-      if (sqlite3_step(stmt) == SQLITE_ROW) result = sqlite3_column_int64(stmt, 0);
-    }
-    sqlite3_finalize(stmt);
-  }
-  sqlite3_close(db);
-  return result;
-}
 
 bool runningAsRoot() { return ::geteuid() == 0; }
 
@@ -320,8 +306,8 @@ TEST_F(SqliteStoreTest, CreatesMissingFoldersPrivateToTheUser) {
 
 TEST_F(SqliteStoreTest, StoresIntegersInTheSettingsTable) {
   makeStore({{"Cash", kMin}, {"Levels_no", 7}});
-  EXPECT_EQ(rawValue(file(), "Cash"), kMin);
-  EXPECT_EQ(rawValue(file(), "Levels_no"), 7);
+  EXPECT_EQ(test::storedValueInFile(file(), "Cash"), kMin);
+  EXPECT_EQ(test::storedValueInFile(file(), "Levels_no"), 7);
   // The file is one self-contained file at rest: no journal beside it.
   EXPECT_FALSE(fs::exists(file().string() + "-journal"));
   EXPECT_FALSE(fs::exists(file().string() + "-wal"));
@@ -345,8 +331,8 @@ TEST_F(SqliteStoreTest, SaveIsAllOrNothingAndAFailedSaveIsRetried) {
   EXPECT_NE(store->lastError().find("poisoned key"), std::string::npos) << store->lastError();
   EXPECT_TRUE(store->hasPendingWrites());
   EXPECT_EQ(store->get("a"), 2);
-  EXPECT_EQ(rawValue(file(), "a"), 1);
-  EXPECT_EQ(rawValue(file(), "b"), std::nullopt);
+  EXPECT_EQ(test::storedValueInFile(file(), "a"), 1);
+  EXPECT_EQ(test::storedValueInFile(file(), "b"), std::nullopt);
 
   rawExec(file(), "DROP TRIGGER poison;");
   ASSERT_TRUE(store->save()) << store->lastError();
@@ -604,10 +590,10 @@ TEST_F(SqliteStoreTest, AFailedSaveKeepsOldDataAndRetriesLater) {
   EXPECT_EQ(store->get("Cash"), 850);
 
   fs::remove(blocker);
-  EXPECT_EQ(rawValue(file(), "Cash"), 100);
+  EXPECT_EQ(test::storedValueInFile(file(), "Cash"), 100);
   ASSERT_TRUE(store->save()) << store->lastError();
   EXPECT_EQ(store->lastError(), "");
-  EXPECT_EQ(rawValue(file(), "Cash"), 850);
+  EXPECT_EQ(test::storedValueInFile(file(), "Cash"), 850);
 }
 
 TEST_F(SqliteStoreTest, ReadOnlyFolderLoadsOldDataButCannotSave) {
@@ -621,11 +607,11 @@ TEST_F(SqliteStoreTest, ReadOnlyFolderLoadsOldDataButCannotSave) {
   EXPECT_FALSE(store->save());
   EXPECT_NE(store->lastError().find(file().string()), std::string::npos) << store->lastError();
   EXPECT_EQ(store->get("Cash"), 850);
-  EXPECT_EQ(rawValue(file(), "Cash"), 100);
+  EXPECT_EQ(test::storedValueInFile(file(), "Cash"), 100);
 
   fs::permissions(dir_.path(), fs::perms::owner_all);
   ASSERT_TRUE(store->save()) << store->lastError();
-  EXPECT_EQ(rawValue(file(), "Cash"), 850);
+  EXPECT_EQ(test::storedValueInFile(file(), "Cash"), 850);
 }
 
 TEST_F(SqliteStoreTest, UnreadableFileInReadOnlyFolderIsLeftAndNothingIsSaved) {
