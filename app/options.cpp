@@ -59,8 +59,10 @@ std::string usage() {
          "                     each went (exit status 0 only if every level completed); ENV is\n"
          "                     city, offroad or parking, LEVELS like 0-59 or 3,7; or 'all'.\n"
          "                     Save data stays in memory unless --data-dir is given\n"
-         "  --truck N          with --autoplay: drive truck N (default: the first truck of\n"
-         "                     each level's class, 0, 3 or 6)\n"
+         "  --level ENV:N      start in level N of ENV (city, offroad or parking) with its\n"
+         "                     briefing dismissed, for example --level city:25 --truck 3\n"
+         "  --truck N          with --autoplay or --level: drive truck N (default: the first\n"
+         "                     truck of each level's class, 0, 3 or 6)\n"
          "  --soak N           with --autoplay: play the levels N times over in one run and\n"
          "                     print the resident memory after each pass (exit status 0 only\n"
          "                     if every level completed and the last pass used at most 5%\n"
@@ -111,6 +113,14 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (auto v = value(i, a)) {
         if (!parseAutoplayLevels(*v, r.options.autoplay, why)) r.error = "option --autoplay: " + why;
       }
+    } else if (a == "--level") {
+      std::string why;
+      std::vector<AutoplayLevel> levels;
+      if (auto v = value(i, a)) {
+        if (!parseAutoplayLevels(*v, levels, why)) r.error = "option --level: " + why;
+        else if (levels.size() != 1) r.error = "option --level: '" + *v + "' is not one level such as city:25";
+        else r.options.level = levels.front();
+      }
     } else if (a == "--truck") {
       std::int32_t n = 0;
       if (auto v = value(i, a)) {
@@ -125,7 +135,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       r.error = "unknown option '" + a + "' (see --help)";
     }
   }
-  if (r.error.empty() && r.options.truck && r.options.autoplay.empty()) r.error = "option --truck needs --autoplay";
+  if (r.error.empty() && r.options.truck && r.options.autoplay.empty() && !r.options.level)
+    r.error = "option --truck needs --autoplay or --level";
+  if (r.error.empty() && r.options.level && (!r.options.autoplay.empty() || !r.options.scene.empty()))
+    r.error = "option --level cannot be combined with --autoplay or --scene";
   if (r.error.empty() && r.options.soak > 0 && r.options.autoplay.empty()) r.error = "option --soak needs --autoplay";
   if (r.error.empty() && r.options.headless && (r.options.windowed || !r.options.screenshot.empty()))
     r.error = "option --headless cannot be combined with --windowed or --screenshot";

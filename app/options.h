@@ -24,6 +24,8 @@ struct Options {
   std::uint32_t seed = 1;
   // --autoplay: the levels the autopilot plays, in order; empty: no autoplay.
   std::vector<AutoplayLevel> autoplay;
+  // --level: start in this level with its briefing dismissed.
+  std::optional<AutoplayLevel> level;
   std::optional<std::int32_t> truck;  // --truck: every level with this truck
   std::int32_t soak = 0;              // --soak: passes over the autoplay levels; 0: one, no figures
 };

@@ -54,6 +54,15 @@ bool loadContent(Runtime& runtime, const Options& options, std::ostream& err) {
 std::optional<std::string> startGame(Runtime& runtime, const Options& options, std::ostream& err) {
   if (!loadContent(runtime, options, err)) return std::nullopt;
   std::string error;
+  if (options.level) {
+    const AutoplayLevel level = *options.level;
+    if (!startLevel(runtime.world(), [&runtime] { runtime.step(); }, level,
+                    options.truck.value_or(defaultTruck(level.level)), error)) {
+      err << "hauler: --level " << envName(level.env) << ":" << level.level << ": " << error << "\n";
+      return std::nullopt;
+    }
+    return std::string(envScene(level.env));
+  }
   const std::string first = options.scene.empty() ? runtime.scenes().nameAt(0) : options.scene;
   if (!runtime.load(first, &error)) {
     err << "hauler: " << error << "\n";

@@ -2,6 +2,7 @@
 // in a window.
 
 #include <filesystem>
+#include <chrono>
 #include <ostream>
 
 #include "app/run.h"
@@ -25,11 +26,14 @@ std::optional<int> runWindowed(const Options& options, std::ostream& out, std::o
   const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(out, true), err);
   Runtime& runtime = *game;
 
+  const auto startTime = std::chrono::steady_clock::now();
   if (!startGame(runtime, options, err)) return 1;
+  const double startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startTime).count();
   // Without a window to close, a screenshot run ends after its first frame.
   const std::optional<double> seconds =
       options.seconds ? options.seconds : (options.screenshot.empty() ? std::nullopt : std::optional<double>(0));
-  DesktopSession session(runtime, *window, {contentFolder(options), true});
+  DesktopSession session(runtime, *window, {contentFolder(options), true, options.stats});
+  session.stats().loadMs = startMs;
   const bool ok = session.run(seconds, options.screenshot, error);
   if (!ok) err << "hauler: " << error << "\n";
   if (!runtime.settings().save()) err << "hauler: " << runtime.settings().lastError() << "\n";

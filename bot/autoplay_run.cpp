@@ -217,29 +217,31 @@ bool parseAutoplayLevels(std::string_view text, std::vector<AutoplayLevel>& out,
   return false;
 }
 
+SceneObject* startLevel(World& world, const std::function<void()>& step, AutoplayLevel level, std::int32_t truck,
+                        std::string& why) {
+  MainMenu::levelNo = level.level;
+  MainMenu::Carnum = truck;
+  if (!world.loadSceneNow(envScene(level.env), why)) return nullptr;
+  step();  // the run manager builds the level on its first frame
+  pressOk(world);
+  const RunState s = runState(level.env);
+  if (!s.present) why = "the scene has no run manager";
+  else if (!s.truck) why = "the scene has no truck " + std::to_string(truck);
+  return s.truck;
+}
+
 AutoplayResult autoplayLevel(World& world, const std::function<void()>& step, AutoplayLevel level,
                              std::int32_t truck) {
   AutoplayResult r;
   r.level = level;
   r.truck = truck;
   r.outcome = AutoplayOutcome::Failed;
-  MainMenu::levelNo = level.level;
-  MainMenu::Carnum = truck;
   const std::int32_t cashBefore = world.settings().get("Cash");
-  std::string error;
-  if (!world.loadSceneNow(envScene(level.env), error)) {
-    r.why = error;
-    return r;
-  }
-  step();  // the run manager builds the level on its first frame
-  pressOk(world);
-  const RunState s = runState(level.env);
-  if (!s.present) r.why = "the scene has no run manager";
-  else if (!s.truck) r.why = "the scene has no truck " + std::to_string(truck);
-  if (!s.truck) return r;
+  SceneObject* driven = startLevel(world, step, level, truck, r.why);
+  if (!driven) return r;
   r.outcome = AutoplayOutcome::TimedOut;
   if (const LevelRunManager* m = missionRun(level.env)) r.countdown = m->m_leftTime;
-  drive(world, step, *s.truck, r);
+  drive(world, step, *driven, r);
   releaseControls(world);
   r.cash = world.settings().get("Cash") - cashBefore;
   return r;

@@ -18,6 +18,7 @@
 namespace hauler {
 
 class World;
+class SceneObject;
 
 enum class AutoplayEnv { City, Offroad, Parking };
 
@@ -54,6 +55,13 @@ struct AutoplayResult {
   std::int32_t hits = 0;     // what the truck struck, the ground aside
   std::int32_t cash = 0;     // "Cash" earned
 };
+
+// Starts a level as a player would: sets the level and truck as the menu
+// does, loads the environment's level scene, runs its first frame and
+// presses "Ok". The truck to drive, or nullptr with `why` saying what is
+// missing.
+SceneObject* startLevel(World& world, const std::function<void()>& step, AutoplayLevel level, std::int32_t truck,
+                        std::string& why);
 
 // Plays one level; `step` runs one frame.
 AutoplayResult autoplayLevel(World& world, const std::function<void()>& step, AutoplayLevel level,

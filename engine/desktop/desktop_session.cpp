@@ -42,13 +42,13 @@ double readStatusMb(const std::string& field) {
 
 MemoryUse memoryUse() { return {readStatusMb("VmRSS"), readStatusMb("VmHWM")}; }
 
-double FrameStats::meanMs() const {
-  return frameMs.empty() ? 0 : std::accumulate(frameMs.begin(), frameMs.end(), 0.0) / static_cast<double>(frameMs.size());
+double FrameStats::mean(const std::vector<double>& ms) {
+  return ms.empty() ? 0 : std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
 }
 
-double FrameStats::percentileMs(double p) const {
-  if (frameMs.empty()) return 0;
-  std::vector<double> sorted = frameMs;
+double FrameStats::percentile(const std::vector<double>& ms, double p) {
+  if (ms.empty()) return 0;
+  std::vector<double> sorted = ms;
   std::sort(sorted.begin(), sorted.end());
   const auto i = static_cast<std::size_t>(std::clamp(p, 0.0, 1.0) * static_cast<double>(sorted.size() - 1));
   return sorted[i];
@@ -56,14 +56,22 @@ double FrameStats::percentileMs(double p) const {
 
 std::string FrameStats::report() const {
   const MemoryUse m = memoryUse();
-  const double mean = meanMs();
+  const double meanFrame = meanMs();
   char line[256];
   std::snprintf(line, sizeof line,
                 "hauler: stats: %zu frames drawn, %d game frames; frame time mean %.2f ms (%.1f fps), "
                 "95th percentile %.2f ms, worst %.2f ms; memory %.1f MB resident, %.1f MB at peak\n",
-                frameMs.size(), gameFrames, mean, mean > 0 ? 1000 / mean : 0.0, percentileMs(0.95),
+                frameMs.size(), gameFrames, meanFrame, meanFrame > 0 ? 1000 / meanFrame : 0.0, percentileMs(0.95),
                 percentileMs(1.0), m.residentMb, m.peakMb);
-  return line;
+  std::string text = line;
+  if (!workMs.empty()) {
+    std::snprintf(line, sizeof line,
+                  "hauler: stats: unpaced frame work mean %.2f ms, 95th percentile %.2f ms, worst %.2f ms; "
+                  "start %.1f ms\n",
+                  mean(workMs), percentile(workMs, 0.95), percentile(workMs, 1.0), loadMs);
+    text += line;
+  }
+  return text;
 }
 
 DesktopSession::DesktopSession(Runtime& runtime, DesktopWindow& window, SessionOptions options)
@@ -71,7 +79,8 @@ DesktopSession::DesktopSession(Runtime& runtime, DesktopWindow& window, SessionO
       window_(window),
       ui_(options.contentDir),
       ads_(runtime.primaryAds(), runtime.secondaryAds()),
-      mixer_(options.contentDir, options.audio) {
+      mixer_(options.contentDir, options.audio),
+      measureWork_(options.measureWork) {
   if (!mixer_.silentReason().empty()) std::fprintf(stderr, "hauler: %s\n", mixer_.silentReason().c_str());
   scene_ = gatherScene(runtime_.world());
 }
@@ -183,6 +192,14 @@ bool DesktopSession::run(std::optional<double> seconds, const std::filesystem::p
     owed = steps == kMaxStepsPerFrame ? 0 : owed - steps * frameTicks;
     stepped += steps;
     const bool open = frame(steps);
+    if (measureWork_) {
+      window_.finish();
+      const double workMs =
+          static_cast<double>(SDL_GetPerformanceCounter() - now) / countsPerTick / kTicksPerSecond * 1000;
+      // The first frame builds the level's meshes: it counts to the start.
+      if (stepped == steps) stats_.loadMs += workMs;
+      else stats_.workMs.push_back(workMs);
+    }
     const bool done = !open || (target >= 0 && stepped >= target);
     if (done && !screenshot.empty() && !window_.savePng(screenshot, error)) return false;
     present();

@@ -31,15 +31,24 @@ namespace hauler {
 struct SessionOptions {
   std::filesystem::path contentDir;
   bool audio = true;
+  // Waits for each drawn frame to finish and records the frame's work
+  // (events, game frames, drawing) apart from the pacing.
+  bool measureWork = false;
 };
 
-// Frame times of the displayed frames and the process's memory.
+// Frame times of the displayed frames and the process's memory. The paced
+// frame time is held to the display's rate; the work time is what a frame
+// costs up to a finished picture, the measure of how much room is left.
 struct FrameStats {
   std::vector<double> frameMs;
+  std::vector<double> workMs;  // only when measured
   int gameFrames = 0;
+  double loadMs = 0;  // the start: scene load and first frame, set by the caller
 
-  [[nodiscard]] double meanMs() const;
-  [[nodiscard]] double percentileMs(double p) const;
+  [[nodiscard]] double meanMs() const { return mean(frameMs); }
+  [[nodiscard]] double percentileMs(double p) const { return percentile(frameMs, p); }
+  [[nodiscard]] static double mean(const std::vector<double>& ms);
+  [[nodiscard]] static double percentile(const std::vector<double>& ms, double p);
   [[nodiscard]] std::string report() const;
 };
 
@@ -68,6 +77,7 @@ class DesktopSession {
   bool run(std::optional<double> seconds, const std::filesystem::path& screenshot, std::string& error);
 
   [[nodiscard]] const FrameStats& stats() const { return stats_; }
+  [[nodiscard]] FrameStats& stats() { return stats_; }
   [[nodiscard]] const SoundMixer& mixer() const { return mixer_; }
   [[nodiscard]] ScreenLayout layout() const;
 
@@ -89,6 +99,7 @@ class DesktopSession {
   SoundMixer mixer_;
   FrameScene scene_;
   FrameStats stats_;
+  bool measureWork_ = false;
   bool open_ = true;
 };
 

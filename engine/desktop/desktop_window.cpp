@@ -125,6 +125,8 @@ void DesktopWindow::present() {
   glFlush();
 }
 
+void DesktopWindow::finish() const { glFinish(); }
+
 std::vector<unsigned char> DesktopWindow::readPixels() const {
   const int w = width(), h = height();
   std::vector<unsigned char> rows(static_cast<std::size_t>(w) * h * 4);

@@ -40,6 +40,8 @@ class DesktopWindow {
   void setFullscreen(bool fullscreen);
 
   void present();
+  // Waits until OpenGL has finished every command given so far.
+  void finish() const;
   // The frame as drawn so far, RGBA, top row first.
   [[nodiscard]] std::vector<unsigned char> readPixels() const;
   bool savePng(const std::filesystem::path& file, std::string& error) const;

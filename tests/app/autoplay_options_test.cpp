@@ -28,6 +28,10 @@ TEST(AutoplayOptions, ReadsTheLevelsAndTheTruck) {
   EXPECT_FALSE(parseOptions({"--autoplay", "all"}).options.truck);
   EXPECT_EQ(parseOptions({"--autoplay", "all"}).options.soak, 0);
   EXPECT_EQ(parseOptions({"--headless", "--autoplay", "all", "--soak", "20"}).options.soak, 20);
+  const ParseResult level = parseOptions({"--level", "city:25", "--truck", "3"});
+  ASSERT_EQ(level.error, "");
+  EXPECT_EQ(level.options.level, (AutoplayLevel{AutoplayEnv::City, 25}));
+  EXPECT_EQ(level.options.truck, 3);
 }
 
 TEST(AutoplayOptions, BadValuesGiveOneLineNamingTheOption) {
@@ -43,7 +47,10 @@ TEST(AutoplayOptions, BadValuesGiveOneLineNamingTheOption) {
       {{"--autoplay", "city:1", "--truck", "two"},
        "option --truck: 'two' is not a truck number from 0 to 2147483647"},
       {{"--autoplay", "city:1", "--truck"}, "option --truck needs a value"},
-      {{"--truck", "3"}, "option --truck needs --autoplay"},
+      {{"--truck", "3"}, "option --truck needs --autoplay or --level"},
+      {{"--level", "city:3-4"}, "option --level: 'city:3-4' is not one level such as city:25"},
+      {{"--level", "parking:40"}, "option --level: level 40 is outside parking levels 0-39"},
+      {{"--level", "city:1", "--scene", "MainMenu"}, "option --level cannot be combined with --autoplay or --scene"},
       {{"--autoplay", "all", "--soak", "0"}, "option --soak: '0' is not a number of passes from 1 to 1000"},
       {{"--autoplay", "all", "--soak", "1001"}, "option --soak: '1001' is not a number of passes from 1 to 1000"},
       {{"--autoplay", "all", "--soak", "2x"}, "option --soak: '2x' is not a number of passes from 1 to 1000"},
