@@ -199,11 +199,14 @@ void readAssets(const json& doc, Context& ctx) {
     ctx.sprites[name] = Sprite{name, assetFile(def, w, false), readColorMember(def, w)};
   });
   each("materials", [&](const std::string& name, const json& def, const std::string& w) {
-    checkKeys(def, {"color", "texture"}, w);
+    checkKeys(def, {"color", "texture", "surface"}, w);
     std::string texture = readTextMember(def, "texture", w);
     if (!texture.empty() && !isContentRelativePath(texture))
       fail(w + ": texture '" + texture + "' must be a relative path inside the content folder");
-    ctx.materials[name] = Material{name, readColorMember(def, w), texture};
+    Surface surface = Surface::Plain;
+    if (const std::string s = readTextMember(def, "surface", w); !s.empty() && !surfaceNamed(s, surface))
+      fail(w + ": surface '" + s + "' is none of plain, grass, dirt, asphalt, road, pavement, facade, glow");
+    ctx.materials[name] = Material{name, readColorMember(def, w), texture, surface};
   });
 }
 

@@ -3,7 +3,10 @@
 namespace hauler {
 
 void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
-  t.field("shape", &MeshRenderer::shape).field("material", &MeshRenderer::material);
+  t.field("shape", &MeshRenderer::shape)
+      .field("material", &MeshRenderer::material)
+      .field("model", &MeshRenderer::model)
+      .field("static", &MeshRenderer::isStatic);
 }
 
 void Camera::describe(TypeBuilder<Camera>& t) {

@@ -1,9 +1,11 @@
 #pragma once
-// What the front-end draws: mesh primitives with materials, cameras and a
-// light. Headless runs keep the data only.
+// What the front-end draws: mesh primitives or models with materials,
+// cameras and a light. Headless runs keep the data only.
 
 #include "platform/assets.h"
 #include "platform/component.h"
+
+#include <string>
 
 namespace hauler {
 
@@ -20,6 +22,13 @@ class MeshRenderer : public Component {
 
   MeshShape shape = MeshShape::Box;
   Material material;
+  // A model of the front-end's library drawn instead of the shape ("truck",
+  // "car", "tree", ...; see engine/desktop/render/models.h); empty: the shape.
+  // The material's colour paints the model's body.
+  std::string model;
+  // Never moves while its level is active: the front-end merges such meshes
+  // into a few large batches.
+  bool isStatic = false;
 };
 
 class Camera : public Component {

@@ -156,6 +156,7 @@ bool DesktopSession::frame(int steps) {
   mixer_.sync(runtime_.world());
   applyPointerMode();
   scene_ = gatherScene(runtime_.world());
+  scene_.draw.seconds = static_cast<float>(ticksToSeconds(runtime_.frameTicks() * steps));
   draw();
   return open_;
 }

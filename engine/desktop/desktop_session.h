@@ -19,7 +19,7 @@
 #include "engine/desktop/desktop_window.h"
 #include "engine/desktop/frame_scene.h"
 #include "engine/desktop/input_mapper.h"
-#include "engine/desktop/scene_renderer.h"
+#include "engine/desktop/render/scene_renderer.h"
 #include "engine/desktop/sound_mixer.h"
 #include "engine/desktop/ui_overlay.h"
 #include "engine/runtime.h"

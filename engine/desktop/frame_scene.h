@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/desktop/scene_renderer.h"
+#include "engine/desktop/render/scene_renderer.h"
 #include "platform/ui.h"
 
 namespace hauler {

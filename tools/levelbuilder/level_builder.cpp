@@ -1,5 +1,7 @@
 #include "tools/levelbuilder/level_builder.h"
 
+#include "tools/levelbuilder/scenery.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -199,8 +201,9 @@ struct Generated {
 
 class LevelWriter {
  public:
-  LevelWriter(int index, const Json& level, bool mission, const Kinds& kinds, Generated& out)
-      : index_(index), level_(level), mission_(mission), kinds_(kinds), out_(out), id_("level" + std::to_string(index)) {
+  LevelWriter(int index, const Json& level, bool mission, SceneryStyle scenery, const Kinds& kinds, Generated& out)
+      : index_(index), level_(level), mission_(mission), scenery_(scenery), kinds_(kinds), out_(out),
+        id_("level" + std::to_string(index)) {
     std::string label = "level " + std::to_string(index);
     if (level.is_object() && level.contains("name") && level["name"].is_string())
       label += " ('" + level["name"].get<std::string>() + "')";
@@ -224,6 +227,7 @@ class LevelWriter {
     writeCoins();
     if (level_.contains("objects"))
       for (const Json& o : array(level_["objects"], field("objects"))) children_.push_back(o);
+    if (scenery_ != SceneryStyle::None) children_.push_back(buildScenery(scenery_, level_, index_));
     object_["children"] = children_;
     out_.levels.push_back(object_);
     out_.levelIds.push_back(id_);
@@ -558,6 +562,7 @@ class LevelWriter {
   int index_;
   const Json& level_;
   bool mission_;
+  SceneryStyle scenery_;
   const Kinds& kinds_;
   Generated& out_;
   std::string id_, label_;
@@ -760,7 +765,8 @@ void writeCompact(const Json& v, int depth, std::string& out) {
 void checkLevelSet(const Json& set) {
   if (!set.is_object()) fail("level set: must be a JSON object");
   for (auto it = set.begin(); it != set.end(); ++it)
-    if (it.key() != "scene" && it.key() != "template" && it.key() != "kind" && it.key() != "levels")
+    if (it.key() != "scene" && it.key() != "template" && it.key() != "kind" && it.key() != "levels" &&
+        it.key() != "scenery")
       fail("level set: unknown key '" + it.key() + "'");
   if (!set.contains("scene") || !set["scene"].is_string()) fail("level set: 'scene' must name the scene");
   if (!set.contains("kind") || (set["kind"] != "mission" && set["kind"] != "parking" && set["kind"] != "scene"))
@@ -770,6 +776,22 @@ void checkLevelSet(const Json& set) {
   } else if (!set.contains("levels") || !set["levels"].is_array() || set["levels"].empty()) {
     fail("level set: 'levels' must be a non-empty array");
   }
+}
+
+// The level set's "scenery" (none when absent), and the template holding
+// every material it uses.
+SceneryStyle sceneryStyle(const Json& set, const Json& sceneTemplate) {
+  SceneryStyle style = SceneryStyle::None;
+  if (!set.contains("scenery")) return style;
+  if (!set["scenery"].is_string() || !sceneryStyleNamed(set["scenery"].get<std::string>(), style))
+    fail("level set: 'scenery' must be \"city\", \"offroad\", \"parking\" or \"none\"");
+  if (style == SceneryStyle::None) return style;
+  const Json* materials = nullptr;
+  if (sceneTemplate.contains("assets") && sceneTemplate["assets"].contains("materials"))
+    materials = &sceneTemplate["assets"]["materials"];
+  for (const std::string& m : sceneryMaterials())
+    if (!materials || !materials->contains(m)) fail("template: assets.materials needs '" + m + "' for the scenery");
+  return style;
 }
 
 }  // namespace
@@ -786,9 +808,11 @@ bool buildScene(const Json& levelSet, const Json& sceneTemplate, std::string& sc
     const Kinds k(kinds);
     Generated g;
     const bool mission = levelSet["kind"] == "mission";
+    const SceneryStyle scenery = sceneryStyle(levelSet, sceneTemplate);
     if (levelSet.contains("levels")) {
       const Json& levels = levelSet["levels"];
-      for (std::size_t i = 0; i < levels.size(); ++i) LevelWriter(static_cast<int>(i), levels[i], mission, k, g).write();
+      for (std::size_t i = 0; i < levels.size(); ++i)
+        LevelWriter(static_cast<int>(i), levels[i], mission, scenery, k, g).write();
     }
 
     Json scene = Json::object();

@@ -42,6 +42,9 @@
 //     of that kind ("components", "children", "scale", "active"); it is not
 //     written to the scene.
 //
+// A level set with "scenery" ("city", "offroad", "parking") also gets each
+// level's scenery as a "Scenery" child of the level (scenery.h).
+//
 // A level set of kind "scene" has no levels: its template is only filled in
 // (the menu is made this way). The same input always gives the same bytes.
 

@@ -1,0 +1,424 @@
+#include "engine/desktop/render/models.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace hauler::render {
+
+namespace {
+
+constexpr Rgba kTyre{28, 28, 30, 255}, kRim{170, 172, 178, 255}, kChrome{190, 192, 198, 255},
+    kGlass{38, 52, 70, 255}, kDark{48, 48, 52, 255}, kWhite{226, 226, 222, 255}, kBark{92, 64, 42, 255},
+    kLeaf{58, 112, 46, 255}, kLeafDark{38, 86, 40, 255}, kOrange{236, 104, 24, 255}, kRed{190, 30, 28, 255},
+    kSteel{120, 122, 128, 255}, kWood{150, 110, 70, 255}, kRoof{120, 52, 40, 255}, kShirt{40, 70, 140, 255},
+    kTrousers{40, 44, 60, 255}, kHiVis{230, 220, 40, 255}, kStone{128, 124, 118, 255}, kGold{250, 200, 40, 255};
+constexpr Rgba kPaint = Rgba::paint();
+
+constexpr float kGlow = static_cast<float>(Surface::Glow);
+
+// The truck's box collider, read as the body between its sides.
+struct Body {
+  float halfWidth, bottom, top, front, rear;
+  explicit Body(const ModelFit& f, Vec3 fallbackSize, float fallbackCentreY)
+      : Body(f.present ? f.size : fallbackSize, f.present ? f.center : Vec3{0, fallbackCentreY, 0}) {}
+  Body(Vec3 s, Vec3 c)
+      : halfWidth(s.x / 2), bottom(c.y - s.y / 2), top(c.y + s.y / 2), front(c.z + s.z / 2), rear(c.z - s.z / 2) {}
+};
+
+void rearLights(MeshData& m, float halfWidth, float y, float z) {
+  for (float side : {-1.0f, 1.0f}) {
+    m.box({side * halfWidth - 0.28f * side - 0.14f, y, z - 0.04f}, {side * halfWidth - 0.28f * side + 0.14f, y + 0.2f, z},
+          kRed, kBrakeLight);
+    m.box({side * (halfWidth - 0.62f) - 0.09f, y, z - 0.04f}, {side * (halfWidth - 0.62f) + 0.09f, y + 0.2f, z}, kWhite,
+          kReverseLight);
+  }
+}
+
+void headLights(MeshData& m, float halfWidth, float y, float z) {
+  for (float side : {-1.0f, 1.0f})
+    m.box({side * (halfWidth - 0.35f) - 0.18f, y, z}, {side * (halfWidth - 0.35f) + 0.18f, y + 0.16f, z + 0.05f}, kWhite,
+          kGlow);
+}
+
+// A cab at the front of a truck: paint, windscreen, side windows, grille,
+// bumper and lamps.
+void cab(MeshData& m, float halfWidth, float floor, float roof, float front, float length) {
+  const float back = front - length;
+  m.box({-halfWidth, floor, back}, {halfWidth, roof, front}, kPaint);
+  m.box({-halfWidth + 0.12f, roof - 0.85f, front - 0.02f}, {halfWidth - 0.12f, roof - 0.12f, front + 0.03f}, kGlass);
+  m.box({-halfWidth - 0.02f, roof - 0.8f, back + 0.35f}, {halfWidth + 0.02f, roof - 0.15f, front - 0.3f}, kGlass);
+  m.box({-halfWidth + 0.25f, floor + 0.2f, front}, {halfWidth - 0.25f, floor + 0.75f, front + 0.04f}, kDark);
+  m.box({-halfWidth - 0.02f, floor - 0.3f, front - 0.05f}, {halfWidth + 0.02f, floor, front + 0.14f}, kDark);
+  headLights(m, halfWidth, floor + 0.02f, front + 0.12f);
+  // Mirrors.
+  for (float side : {-1.0f, 1.0f})
+    m.box({side * (halfWidth + 0.05f) - 0.04f, roof - 0.9f, front - 0.35f},
+          {side * (halfWidth + 0.22f) + 0.04f, roof - 0.45f, front - 0.3f}, kDark);
+}
+
+MeshData smallTruck(const ModelFit& fit) {
+  MeshData m;
+  const Body b(fit, {2.2f, 1.4f, 5.5f}, 1.6f);
+  const float cabLength = std::min(1.9f, (b.front - b.rear) * 0.36f);
+  m.box({-b.halfWidth * 0.4f, 0.55f, b.rear + 0.2f}, {b.halfWidth * 0.4f, b.bottom, b.front - 0.3f}, kDark);
+  cab(m, b.halfWidth, b.bottom - 0.1f, b.top + 0.5f, b.front, cabLength);
+  // An open bed with drop sides, so the boxes it carries show.
+  const float bedFront = b.front - cabLength - 0.08f, bed = b.bottom + 0.28f;
+  m.box({-b.halfWidth, b.bottom, b.rear}, {b.halfWidth, bed, bedFront}, kSteel);
+  for (float side : {-1.0f, 1.0f})
+    m.box({side * b.halfWidth - 0.05f, bed, b.rear}, {side * b.halfWidth + 0.05f, bed + 0.45f, bedFront}, kPaint);
+  m.box({-b.halfWidth, bed, b.rear}, {b.halfWidth, bed + 0.45f, b.rear + 0.08f}, kPaint);
+  m.box({-b.halfWidth, bed, bedFront - 0.08f}, {b.halfWidth, bed + 1.0f, bedFront}, kDark);
+  rearLights(m, b.halfWidth, b.bottom - 0.1f, b.rear);
+  return m;
+}
+
+// A tractor unit: a tall cab with a sleeper, a chassis with fuel tanks, a
+// fifth wheel and exhaust stacks.
+MeshData tractor(const ModelFit& fit, Vec3 fallback, float fallbackY) {
+  MeshData m;
+  const Body b(fit, fallback, fallbackY);
+  const float cabLength = 2.5f;
+  m.box({-0.55f, 0.6f, b.rear + 0.1f}, {0.55f, b.bottom + 0.1f, b.front - 0.5f}, kDark);
+  cab(m, b.halfWidth, b.bottom, b.top + 1.0f, b.front, cabLength);
+  // Roof fairing and sleeper.
+  m.box({-b.halfWidth + 0.1f, b.top + 1.0f, b.front - cabLength}, {b.halfWidth - 0.1f, b.top + 1.45f, b.front - 0.6f}, kPaint);
+  m.box({-b.halfWidth, b.bottom, b.front - cabLength - 0.9f}, {b.halfWidth, b.top + 0.6f, b.front - cabLength}, kPaint);
+  for (float side : {-1.0f, 1.0f}) {
+    m.cylinder({side * (b.halfWidth - 0.35f), b.bottom - 0.05f, b.front - cabLength - 0.8f},
+               {side * (b.halfWidth - 0.35f), b.bottom - 0.05f, b.front - cabLength - 2.0f}, 0.3f, kChrome, 10);
+    m.cylinder({side * (b.halfWidth - 0.1f), b.bottom + 0.5f, b.front - cabLength - 0.95f},
+               {side * (b.halfWidth - 0.1f), b.top + 1.6f, b.front - cabLength - 0.95f}, 0.08f, kChrome, 8);
+  }
+  m.box({-0.8f, b.bottom + 0.1f, b.rear + 0.4f}, {0.8f, b.bottom + 0.25f, b.rear + 2.2f}, kSteel);
+  // Mudguards over the rear wheels.
+  for (float side : {-1.0f, 1.0f})
+    m.box({side * b.halfWidth - 0.32f, b.bottom + 0.15f, b.rear + 0.2f}, {side * b.halfWidth + 0.32f * 0, b.bottom + 0.22f, b.rear + 1.6f},
+          kDark);
+  rearLights(m, 0.9f, b.bottom - 0.15f, b.rear + 0.1f);
+  return m;
+}
+
+// Running gear of a trailer: a frame, two axles of wheels, landing legs.
+void trailerChassis(MeshData& m, float front, float rear, float deck) {
+  const MeshData wheel = wheelMesh();
+  for (float side : {-1.0f, 1.0f})
+    m.box({side * 0.55f - 0.12f, deck - 0.35f, rear}, {side * 0.55f + 0.12f, deck, front}, kDark);
+  for (float z : {rear + 1.2f, rear + 2.5f})
+    for (float side : {-1.0f, 1.0f}) {
+      const Mat4 place = translation({side * 1.0f, 0.5f, z}) * [] {
+        Mat4 s = Mat4::identity();
+        s.at(0, 0) = 0.45f;
+        s.at(1, 1) = 0.5f;
+        s.at(2, 2) = 0.5f;
+        return s;
+      }();
+      m.append(wheel, place);
+    }
+  for (float side : {-1.0f, 1.0f})
+    m.box({side * 0.9f - 0.06f, 0.05f, front - 2.2f}, {side * 0.9f + 0.06f, deck - 0.3f, front - 2.05f}, kSteel);
+  m.box({-1.25f, deck - 0.6f, rear}, {1.25f, deck - 0.35f, rear + 0.12f}, kDark);
+  rearLights(m, 1.2f, deck - 0.6f, rear);
+}
+
+MeshData flatTrailer() {
+  MeshData m;
+  const float front = 6.0f, rear = -6.0f, deck = 1.3f;
+  trailerChassis(m, front, rear, deck);
+  m.box({-1.25f, deck, rear}, {1.25f, deck + 0.18f, front}, kPaint);
+  m.box({-1.25f, deck + 0.18f, front - 0.1f}, {1.25f, deck + 1.3f, front}, kSteel);
+  return m;
+}
+
+MeshData tankTrailer() {
+  MeshData m;
+  const float front = 6.0f, rear = -6.0f, deck = 1.3f;
+  trailerChassis(m, front, rear, deck);
+  m.cylinder({0, deck + 1.15f, rear + 0.3f}, {0, deck + 1.15f, front - 0.4f}, 1.2f, kPaint, 18);
+  for (float z : {rear + 2.0f, 0.0f, front - 2.0f}) m.cylinder({0, deck + 1.15f, z - 0.06f}, {0, deck + 1.15f, z + 0.06f}, 1.23f, kSteel, 18);
+  m.box({-0.35f, deck + 2.35f, rear + 1.0f}, {0.35f, deck + 2.45f, front - 1.5f}, kSteel);
+  return m;
+}
+
+MeshData crate(const ModelFit& fit) {
+  MeshData m;
+  const Vec3 s = fit.present ? fit.size : Vec3{1.2f, 1.2f, 1.2f};
+  const Vec3 c = fit.present ? fit.center : Vec3{};
+  const Vec3 lo = c - s * 0.5f, hi = c + s * 0.5f;
+  m.box(lo, hi, kPaint);
+  const float band = std::min(s.x, s.y) * 0.08f;
+  for (float y : {lo.y + band, hi.y - 2 * band})
+    m.box({lo.x - 0.01f, y, lo.z - 0.01f}, {hi.x + 0.01f, y + band, hi.z + 0.01f}, kWood);
+  return m;
+}
+
+MeshData car(const ModelFit& fit) {
+  MeshData m;
+  const Vec3 s = fit.present ? fit.size : Vec3{2, 1.6f, 4.4f};
+  const float hw = s.x / 2, hl = s.z / 2;
+  m.box({-hw, 0.32f, -hl}, {hw, 0.92f, hl}, kPaint);
+  m.box({-hw + 0.14f, 0.92f, -hl + 0.9f}, {hw - 0.14f, 1.42f, hl - 1.2f}, kGlass);
+  m.box({-hw + 0.16f, 1.42f, -hl + 1.0f}, {hw - 0.16f, 1.5f, hl - 1.3f}, kPaint);
+  m.box({-hw - 0.02f, 0.28f, hl - 0.08f}, {hw + 0.02f, 0.45f, hl + 0.05f}, kDark);
+  m.box({-hw - 0.02f, 0.28f, -hl - 0.05f}, {hw + 0.02f, 0.45f, -hl + 0.08f}, kDark);
+  headLights(m, hw, 0.7f, hl);
+  rearLights(m, hw, 0.68f, -hl);
+  // Plain tyres: a parked car's wheels never turn.
+  for (float z : {hl - 0.85f, -hl + 0.85f})
+    for (float side : {-1.0f, 1.0f})
+      m.cylinder({side * hw - 0.13f, 0.34f, z}, {side * hw + 0.01f, 0.34f, z}, 0.34f, kTyre, 8);
+  return m;
+}
+
+MeshData bus() {
+  MeshData m;
+  m.box({-1.25f, 0.35f, -5.5f}, {1.25f, 3.1f, 5.5f}, kPaint);
+  m.box({-1.27f, 1.4f, -5.2f}, {1.27f, 2.6f, 4.8f}, kGlass);
+  m.box({-1.15f, 1.0f, 5.5f}, {1.15f, 2.8f, 5.53f}, kGlass);
+  headLights(m, 1.25f, 0.6f, 5.5f);
+  rearLights(m, 1.25f, 0.6f, -5.5f);
+  for (float z : {3.8f, -3.6f})
+    m.cylinder({-1.3f, 0.5f, z}, {1.3f, 0.5f, z}, 0.5f, kTyre, 12);
+  return m;
+}
+
+MeshData person(Rgba shirt) {
+  MeshData m;
+  for (float side : {-1.0f, 1.0f}) {
+    m.box({side * 0.11f - 0.08f, 0, -0.09f}, {side * 0.11f + 0.08f, 0.86f, 0.09f}, kTrousers);
+    m.box({side * 0.27f - 0.06f, 0.8f, -0.07f}, {side * 0.27f + 0.06f, 1.42f, 0.07f}, shirt);
+  }
+  m.box({-0.22f, 0.84f, -0.12f}, {0.22f, 1.46f, 0.12f}, shirt);
+  m.sphere({0, 1.62f, 0}, {0.12f, 0.14f, 0.12f}, kPaint, 10);
+  return m;
+}
+
+MeshData tree() {
+  MeshData m;
+  m.cylinder({0, 0, 0}, {0, 2.4f, 0}, 0.18f, kBark, 5);
+  m.sphere({0, 3.3f, 0}, {1.7f, 1.5f, 1.7f}, kLeaf, 6);
+  m.sphere({0.4f, 4.3f, -0.2f}, {1.1f, 1.0f, 1.1f}, kLeaf, 6);
+  return m;
+}
+
+MeshData pine() {
+  MeshData m;
+  m.cylinder({0, 0, 0}, {0, 1.5f, 0}, 0.16f, kBark, 5);
+  m.cone({0, 1.2f, 0}, 1.8f, 2.6f, kLeafDark, 7);
+  m.cone({0, 2.6f, 0}, 1.4f, 2.3f, kLeafDark, 7);
+  m.cone({0, 3.9f, 0}, 0.95f, 2.0f, kLeafDark, 7);
+  return m;
+}
+
+MeshData bush() {
+  MeshData m;
+  m.sphere({0, 0.5f, 0}, {1.0f, 0.7f, 1.0f}, kLeaf, 6);
+  return m;
+}
+
+MeshData lamp() {
+  MeshData m;
+  m.cylinder({0, 0, 0}, {0, 6.5f, 0}, 0.09f, kSteel, 5);
+  m.box({-0.05f, 6.35f, -0.05f}, {1.6f, 6.5f, 0.05f}, kSteel);
+  m.box({1.2f, 6.2f, -0.18f}, {1.75f, 6.38f, 0.18f}, kWhite, kGlow);
+  return m;
+}
+
+MeshData cone(const ModelFit& fit) {
+  MeshData m;
+  const Vec3 s = fit.present ? fit.size : Vec3{0.6f, 1, 0.6f};
+  const float r = std::min(s.x, s.z) / 2, h = std::min(s.y, 1.2f) * 0.8f;
+  m.box({-r, 0, -r}, {r, 0.05f, r}, kDark);
+  m.cone({0, 0.05f, 0}, r * 0.8f, h, kOrange, 12);
+  m.cylinder({0, 0.45f * h, 0}, {0, 0.6f * h, 0}, r * 0.8f * 0.5f, kWhite, 12);
+  return m;
+}
+
+MeshData barrier(const ModelFit& fit) {
+  MeshData m;
+  const Vec3 s = fit.present ? fit.size : Vec3{2, 1, 0.4f};
+  if (s.z > s.x) {
+    // Built along X, then turned to run along Z.
+    const MeshData along = barrier({true, {s.z, s.y, s.x}, fit.center});
+    m.append(along, rotationY(90));
+    return m;
+  }
+  const float hw = s.x / 2, hd = std::max(0.1f, s.z / 2), top = std::max(0.6f, s.y);
+  m.box({-hw, 0, -hd}, {-hw + 0.12f, top, hd}, kSteel);
+  m.box({hw - 0.12f, 0, -hd}, {hw, top, hd}, kSteel);
+  const int stripes = std::max(2, static_cast<int>(s.x / 0.5f));
+  for (int i = 0; i < stripes; ++i) {
+    const float x0 = -hw + s.x * static_cast<float>(i) / static_cast<float>(stripes);
+    m.box({x0, top * 0.6f, -hd * 0.6f}, {x0 + s.x / static_cast<float>(stripes), top * 0.92f, hd * 0.6f},
+          i % 2 ? kWhite : kRed);
+  }
+  return m;
+}
+
+// A parking obstacle: a cone, or a barrier when it is long.
+MeshData obstacle(const ModelFit& fit) {
+  const bool longOne = fit.present && std::max(fit.size.x, fit.size.z) > 1.5f;
+  return longOne ? barrier(fit) : cone(fit);
+}
+
+MeshData gateArm(float towards) {
+  MeshData m;
+  m.box({-0.2f, 0, -0.2f}, {0.2f, 1.3f, 0.2f}, kSteel);
+  for (int i = 0; i < 6; ++i) {
+    const float x0 = towards * (0.2f + 0.47f * static_cast<float>(i)), x1 = towards * (0.2f + 0.47f * static_cast<float>(i + 1));
+    m.box({std::min(x0, x1), 1.0f, -0.07f}, {std::max(x0, x1), 1.2f, 0.07f}, i % 2 ? kWhite : kRed);
+  }
+  return m;
+}
+
+MeshData pump() {
+  MeshData m;
+  m.box({-0.5f, 0, -0.3f}, {0.5f, 0.15f, 0.3f}, kDark);
+  m.box({-0.4f, 0.15f, -0.25f}, {0.4f, 1.9f, 0.25f}, kWhite);
+  m.box({-0.42f, 1.3f, -0.27f}, {0.42f, 1.85f, 0.27f}, kPaint);
+  m.box({-0.25f, 0.95f, 0.25f}, {0.25f, 1.2f, 0.28f}, {40, 200, 120, 255}, kGlow);
+  m.box({0.4f, 0.6f, -0.05f}, {0.5f, 1.1f, 0.05f}, kDark);
+  return m;
+}
+
+// A fuel station's canopy over two islands: pillars and a lit roof.
+MeshData station() {
+  MeshData m;
+  for (float x : {-5.0f, 5.0f})
+    for (float z : {-4.0f, 4.0f}) m.box({x - 0.2f, 0, z - 0.2f}, {x + 0.2f, 5.2f, z + 0.2f}, kWhite);
+  m.box({-7, 5.2f, -6}, {7, 5.9f, 6}, kPaint);
+  m.box({-6.8f, 5.1f, -5.8f}, {6.8f, 5.2f, 5.8f}, kWhite, kGlow);
+  return m;
+}
+
+MeshData house(Rgba walls, Rgba roof, float width, float depth, float height) {
+  MeshData m;
+  const float hw = width / 2, hd = depth / 2;
+  m.box({-hw, 0, -hd}, {hw, height, hd}, walls);
+  // A gabled roof along Z: two slopes and the gable ends.
+  const float ridge = height + width * 0.35f;
+  const Vec3 l0{-hw - 0.3f, height, -hd - 0.3f}, r0{hw + 0.3f, height, -hd - 0.3f}, t0{0, ridge, -hd - 0.3f};
+  const Vec3 along{0, 0, depth + 0.6f};
+  const Vec3 leftN = Vec3{-(ridge - height), hw + 0.3f, 0}.normalized(), rightN{-leftN.x, leftN.y, 0};
+  m.quad(l0, along, t0 - l0, leftN, roof);
+  m.quad(r0, t0 - r0, along, rightN, roof);
+  for (float z : {-hd, hd}) {
+    const auto base = static_cast<std::uint32_t>(m.vertices.size());
+    const Vec3 n{0, 0, z < 0 ? -1.0f : 1.0f};
+    for (Vec3 p : {Vec3{-hw, height, z}, Vec3{hw, height, z}, Vec3{0, ridge, z}})
+      m.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, walls, {0, 0, 0, 0}});
+    if (z < 0) m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+    else m.indices.insert(m.indices.end(), {base, base + 2, base + 1});
+  }
+  m.box({-0.6f, 0, hd}, {0.6f, 2.1f, hd + 0.05f}, kWood);
+  for (float x : {-hw * 0.6f, hw * 0.6f}) m.box({x - 0.5f, 1.1f, hd}, {x + 0.5f, 2.0f, hd + 0.05f}, kGlass);
+  return m;
+}
+
+MeshData rock() {
+  MeshData m;
+  m.sphere({0, 0.3f, 0}, {1.2f, 0.8f, 0.9f}, kStone, 6);
+  m.sphere({0.7f, 0.2f, 0.4f}, {0.6f, 0.45f, 0.5f}, kStone, 5);
+  return m;
+}
+
+// Four metres of post-and-rail fence along Z.
+MeshData fence() {
+  MeshData m;
+  for (float z : {-2.0f, 0.0f, 2.0f}) m.box({-0.06f, 0, z - 0.06f}, {0.06f, 1.2f, z + 0.06f}, kWood);
+  for (float y : {0.5f, 1.0f}) m.box({-0.03f, y, -2.0f}, {0.03f, y + 0.12f, 2.0f}, kWood);
+  return m;
+}
+
+MeshData coin() {
+  MeshData m;
+  m.cylinder({-0.06f, 1.2f, 0}, {0.06f, 1.2f, 0}, 0.55f, kGold, 16, kGlow);
+  return m;
+}
+
+// A marker over a checkpoint: an arrow pointing down.
+MeshData arrow() {
+  MeshData m;
+  m.box({-0.18f, 0.2f, -0.18f}, {0.18f, 0.9f, 0.18f}, kPaint);
+  const auto base = static_cast<std::uint32_t>(m.vertices.size());
+  const Vec3 tip{0, -0.45f, 0};
+  const Vec3 corners[4] = {{-0.45f, 0.2f, -0.45f}, {0.45f, 0.2f, -0.45f}, {0.45f, 0.2f, 0.45f}, {-0.45f, 0.2f, 0.45f}};
+  for (int i = 0; i < 4; ++i) {
+    const Vec3 a = corners[i], b = corners[(i + 1) % 4];
+    const Vec3 n = ((a + b) * 0.5f + Vec3{0, -0.5f, 0}).normalized();
+    const auto k = static_cast<std::uint32_t>(m.vertices.size());
+    for (Vec3 p : {a, b, tip}) m.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, kPaint, {0, 0, 0, 0}});
+    m.indices.insert(m.indices.end(), {k, k + 2, k + 1});
+  }
+  const auto top = static_cast<std::uint32_t>(m.vertices.size());
+  for (const Vec3& p : corners) m.vertices.push_back({{p.x, p.y, p.z}, {0, 1, 0}, kPaint, {0, 0, 0, 0}});
+  m.indices.insert(m.indices.end(), {top, top + 1, top + 2, top, top + 2, top + 3});
+  (void)base;
+  return m;
+}
+
+using Builder = MeshData (*)(const ModelFit&);
+struct Entry {
+  std::string_view name;
+  Builder build;
+};
+constexpr Entry kModels[] = {
+    {"truck_small", smallTruck},
+    {"truck_big", [](const ModelFit& f) { return tractor(f, {2.5f, 1.8f, 8.5f}, 1.8f); }},
+    {"truck_tanker", [](const ModelFit& f) { return tractor(f, {2.5f, 2.0f, 10.0f}, 1.9f); }},
+    {"trailer", [](const ModelFit&) { return flatTrailer(); }},
+    {"tanker_trailer", [](const ModelFit&) { return tankTrailer(); }},
+    {"crate", crate},
+    {"car", car},
+    {"bus", [](const ModelFit&) { return bus(); }},
+    {"person", [](const ModelFit&) { return person(kShirt); }},
+    {"worker", [](const ModelFit&) { return person(kHiVis); }},
+    {"tree", [](const ModelFit&) { return tree(); }},
+    {"pine", [](const ModelFit&) { return pine(); }},
+    {"bush", [](const ModelFit&) { return bush(); }},
+    {"lamp", [](const ModelFit&) { return lamp(); }},
+    {"cone", cone},
+    {"barrier", barrier},
+    {"obstacle", obstacle},
+    {"gate_left", [](const ModelFit&) { return gateArm(1); }},
+    {"gate_right", [](const ModelFit&) { return gateArm(-1); }},
+    {"pump", [](const ModelFit&) { return pump(); }},
+    {"station", [](const ModelFit&) { return station(); }},
+    {"house", [](const ModelFit&) { return house({214, 200, 170, 255}, kRoof, 8, 10, 3.2f); }},
+    {"barn", [](const ModelFit&) { return house({150, 44, 36, 255}, {90, 90, 96, 255}, 12, 16, 5.0f); }},
+    {"rock", [](const ModelFit&) { return rock(); }},
+    {"fence", [](const ModelFit&) { return fence(); }},
+    {"coin", [](const ModelFit&) { return coin(); }},
+    {"arrow", [](const ModelFit&) { return arrow(); }},
+};
+
+}  // namespace
+
+bool knownModel(std::string_view name) {
+  return std::any_of(std::begin(kModels), std::end(kModels), [&](const Entry& e) { return e.name == name; });
+}
+
+MeshData buildModel(std::string_view name, const ModelFit& fit) {
+  for (const Entry& e : kModels)
+    if (e.name == name) return e.build(fit);
+  return {};
+}
+
+WheelLayout restingWheels(std::string_view model) {
+  if (model == "truck_small") return {true, 0.5f, 3.6f, 2.0f, 0, 0.4f};
+  if (model == "truck_big") return {true, 0.5f, 5.5f, 2.3f, 0, 0.4f};
+  if (model == "truck_tanker") return {true, 0.5f, 6.0f, 2.3f, 0, 0.4f};
+  return {};
+}
+
+MeshData wheelMesh() {
+  MeshData m;
+  m.cylinder({-0.5f, 0, 0}, {0.5f, 0, 0}, 1.0f, kTyre, 14);
+  for (float side : {-1.0f, 1.0f}) m.cylinder({side * 0.5f, 0, 0}, {side * 0.52f, 0, 0}, 0.6f, kRim, 10);
+  // A spoke that shows the wheel turning.
+  m.box({-0.53f, -0.08f, -0.55f}, {0.53f, 0.08f, 0.55f}, kDark);
+  return m;
+}
+
+}  // namespace hauler::render

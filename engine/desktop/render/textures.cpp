@@ -1,0 +1,81 @@
+#include "engine/desktop/render/textures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/desktop/render/gl.h"
+
+namespace hauler::render {
+
+namespace {
+
+constexpr int kDetailSize = 256;
+
+// A hash of a lattice point to [0, 1), wrapped so that the noise tiles.
+float lattice(int x, int y, int period, std::uint32_t seed) {
+  x = ((x % period) + period) % period;
+  y = ((y % period) + period) % period;
+  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + seed * 2246822519u;
+  h = (h ^ (h >> 13)) * 1274126177u;
+  return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65536.0f;
+}
+
+float smooth(float t) { return t * t * (3 - 2 * t); }
+
+// Value noise of a few octaves, each a whole number of cells across the tile.
+float fractal(float u, float v, int cells, int octaves, std::uint32_t seed) {
+  float sum = 0, weight = 0, amplitude = 1;
+  for (int o = 0; o < octaves; ++o, cells *= 2, amplitude *= 0.5f) {
+    const float x = u * static_cast<float>(cells), y = v * static_cast<float>(cells);
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const float fx = smooth(x - static_cast<float>(x0)), fy = smooth(y - static_cast<float>(y0));
+    const float a = lattice(x0, y0, cells, seed + o), b = lattice(x0 + 1, y0, cells, seed + o);
+    const float c = lattice(x0, y0 + 1, cells, seed + o), d = lattice(x0 + 1, y0 + 1, cells, seed + o);
+    sum += amplitude * ((a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy);
+    weight += amplitude;
+  }
+  return sum / weight;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> detailNoise(int size) {
+  std::vector<std::uint8_t> texels(static_cast<std::size_t>(size) * size * 4);
+  // Fine grain, mottled patches, larger patches, and a per-texel random for
+  // lit windows.
+  const struct {
+    int cells, octaves;
+  } channels[4] = {{32, 3}, {4, 3}, {8, 2}, {size, 1}};
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      for (int c = 0; c < 4; ++c) {
+        const float u = static_cast<float>(x) / static_cast<float>(size), v = static_cast<float>(y) / static_cast<float>(size);
+        float n = fractal(u, v, channels[c].cells, channels[c].octaves, static_cast<std::uint32_t>(c + 1));
+        // Spread the middle-heavy sum back over the range.
+        n = std::clamp((n - 0.5f) * 1.8f + 0.5f, 0.0f, 1.0f);
+        texels[(static_cast<std::size_t>(y) * size + x) * 4 + c] = static_cast<std::uint8_t>(n * 255);
+      }
+  return texels;
+}
+
+DetailTexture::DetailTexture() {
+  const std::vector<std::uint8_t> texels = detailNoise(kDetailSize);
+  glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kDetailSize, kDetailSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+  glGenerateMipmap(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+DetailTexture::~DetailTexture() { glDeleteTextures(1, &texture_); }
+
+void DetailTexture::bind(int unit) const {
+  glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+  glBindTexture(GL_TEXTURE_2D, texture_);
+}
+
+}  // namespace hauler::render

@@ -1,0 +1,39 @@
+#pragma once
+// The scenery of a level: what the player sees around the route, none of it
+// touched by the game's rules. Every object is a static MeshRenderer (the
+// desktop front-end batches them), grouped under one "Scenery" child of the
+// level.
+//
+//   city     roads along the route and the traffic loops, with lane
+//            markings, pavements with kerbs, junction plates where they
+//            turn, street lamps, trees, parked cars, and blocks of
+//            buildings that never stand on a road or near the level's stops;
+//   offroad  a dirt track along the route over the grass, hills, trees,
+//            rocks, fences and a farm at the finish;
+//   parking  an asphalt lot with painted bays and the finish area marked,
+//            lamps, parked cars beyond the manoeuvring lane and a mall.
+//
+// The template's assets must hold the materials named in scenery.cpp
+// (kSceneryMaterials). The same level always gives the same scenery.
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace hauler::levels {
+
+using Json = nlohmann::ordered_json;
+
+enum class SceneryStyle { None, City, Offroad, Parking };
+
+// "city", "offroad", "parking" or "none"; false for any other name.
+bool sceneryStyleNamed(const std::string& name, SceneryStyle& out);
+
+// The "Scenery" object of a level already checked by the level writer.
+[[nodiscard]] Json buildScenery(SceneryStyle style, const Json& level, int index);
+
+// The materials scenery uses, for the template check.
+[[nodiscard]] const std::vector<std::string>& sceneryMaterials();
+
+}  // namespace hauler::levels
