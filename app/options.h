@@ -26,6 +26,7 @@ struct Options {
   std::vector<AutoplayLevel> autoplay;
   std::optional<std::int32_t> truck;  // --truck: every level with this truck
   std::int32_t soak = 0;              // --soak: passes over the autoplay levels; 0: one, no figures
+  bool crash = false;                 // --crash: the autopilot drives each level into its failure
 };
 
 struct ParseResult {

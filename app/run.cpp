@@ -120,7 +120,7 @@ int runAutoplay(const Options& options, std::ostream& out, std::ostream& err) {
   const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::OnlyWhenGiven, printLogLines(err, false), err);
   Runtime& runtime = *game;
   if (!loadContent(runtime, options, err)) return 1;
-  const AutoplayPlan plan{options.autoplay, options.truck};
+  const AutoplayPlan plan{options.autoplay, options.truck, options.crash};
   const auto step = [&runtime] { runtime.step(); };
   if (options.soak > 0)
     return soak(runtime.world(), step, plan, options.soak, [] { return memoryUse().residentMb; }, out, err);
