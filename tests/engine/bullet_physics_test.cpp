@@ -240,25 +240,37 @@ INSTANTIATE_TEST_SUITE_P(
                       RayCase{"StartingInsideSkipsThatCollider", {0, 1, 10}, {0, -1, 0}, 5, false, "Ground", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A body's parts are checked every step (a character crouching resizes its
+// capsule); a static collider takes its new size when its object moves.
 TEST_F(BulletPhysicsTest, ResizedCapsuleIsWhatRaysMeet) {
-  CapsuleCollider* cap = nullptr;
-  load([&](World& w) {
-    SceneObject& o = w.create("Figure");
-    cap = &o.add<CapsuleCollider>([](CapsuleCollider& c) {
-      c.radius = 0.3f;
-      c.height = 1.8f;
+  for (const bool onBody : {true, false}) {
+    SCOPED_TRACE(onBody ? "on a kinematic body" : "static");
+    Runtime fresh(options());
+    CapsuleCollider* cap = nullptr;
+    SceneObject* figure = nullptr;
+    fresh.scenes().addBuilder("Test", [&](World& w) {
+      figure = &w.create("Figure");
+      if (onBody) figure->add<PhysicsBody>([](PhysicsBody& b) { b.setKinematic(true); });
+      cap = &figure->add<CapsuleCollider>([](CapsuleCollider& c) {
+        c.radius = 0.3f;
+        c.height = 1.8f;
+      });
     });
-  });
-  RayHit hit;
-  ASSERT_TRUE(world.raycast({-5, 0, 0}, {1, 0, 0}, 10, hit));
-  EXPECT_NEAR(hit.distance, 4.7f, 0.01f);
-  EXPECT_FALSE(world.raycast({0, 3, 0}, {0, -1, 0}, 1.5f, hit));
-  cap->radius = 1;
-  cap->height = 5;
-  ASSERT_TRUE(world.raycast({-5, 0, 0}, {1, 0, 0}, 10, hit));
-  EXPECT_NEAR(hit.distance, 4, 0.01f);
-  ASSERT_TRUE(world.raycast({0, 3, 0}, {0, -1, 0}, 1.5f, hit));
-  EXPECT_NEAR(hit.distance, 0.5f, 0.01f);
+    ASSERT_TRUE(fresh.load("Test"));
+    World& w = fresh.world();
+    RayHit hit;
+    ASSERT_TRUE(w.raycast({-5, 0, 0}, {1, 0, 0}, 10, hit));
+    EXPECT_NEAR(hit.distance, 4.7f, 0.01f);
+    EXPECT_FALSE(w.raycast({0, 3, 0}, {0, -1, 0}, 1.5f, hit));
+    cap->radius = 1;
+    cap->height = 5;
+    if (onBody) fresh.step();
+    else figure->setPosition(figure->position());
+    ASSERT_TRUE(w.raycast({-5, 0, 0}, {1, 0, 0}, 10, hit));
+    EXPECT_NEAR(hit.distance, 4, 0.01f);
+    ASSERT_TRUE(w.raycast({0, 3, 0}, {0, -1, 0}, 1.5f, hit));
+    EXPECT_NEAR(hit.distance, 0.5f, 0.01f);
+  }
 }
 
 // A truck weaving across the ground past a few crates.
