@@ -223,6 +223,7 @@ struct BulletPhysics::Impl {
   std::vector<SceneObject*> moved;  // scratch for World::takeMoved
   std::unordered_map<const SceneObject*, int> liveColliders;  // per object
   std::vector<Touch> touches;  // the pairs touching (or held) after the last step
+  int bodyBuilds = 0;
 
   Entry* find(const Component* c) const {
     auto it = entries.find(c);
@@ -539,6 +540,7 @@ void BulletPhysics::Impl::gather(Entry& b) {
 }
 
 void BulletPhysics::Impl::rebuildBody(Entry& e) {
+  ++bodyBuilds;
   btRigidBody* rb = e.rigid();
   removeFromWorld(e);
   e.shapes.clear();
@@ -819,6 +821,8 @@ int BulletPhysics::objectCount() const {
   return static_cast<int>(std::count_if(impl_->entries.begin(), impl_->entries.end(),
                                         [](const auto& e) { return e.second->co != nullptr; }));
 }
+
+int BulletPhysics::bodyBuilds() const { return impl_->bodyBuilds; }
 
 std::uint64_t BulletPhysics::stateHash() const {
   std::uint64_t h = 1469598103934665603ull;

@@ -56,6 +56,8 @@ class BulletPhysics : public PhysicsBackend {
   // For tests and benchmarks: how many Bullet objects mirror the scene, and
   // a hash of every body's pose and velocity.
   [[nodiscard]] int objectCount() const;
+  // How many times a body's compound shape was built, since the start.
+  [[nodiscard]] int bodyBuilds() const;
   [[nodiscard]] std::uint64_t stateHash() const;
 
  private:
