@@ -689,7 +689,7 @@ void BulletPhysics::Impl::writeBack() {
   }
   for (Entry* e : writeOrder) {
     btRigidBody* rb = e->rigid();
-    if (e->vehicle && e->controller) e->controller->forwardSpeed = e->vehicle->forwardSpeed();
+    if (e->vehicle && e->controller) e->vehicle->report(*e->controller);
     if (e->kinematic) {
       e->physicsBody->velocity = {};
       continue;
@@ -759,7 +759,7 @@ void BulletPhysics::step(World& world, float dt, std::vector<ContactEvent>& even
     btRigidBody* rb = e->rigid();
     const Vec3 j = e->physicsBody->takeImpulse();
     if (!e->kinematic && j != Vec3{}) rb->applyCentralImpulse(bt(j));
-    if (e->vehicle && e->controller) e->vehicle->drive(e->controller->controls(), e->controller->live());
+    if (e->vehicle && e->controller) e->vehicle->drive(e->controller->controls(), e->controller->live(), dt);
   }
   // One step of exactly dt: Bullet's own accumulator would drift with float
   // sums and now and then take two steps or none.
