@@ -442,7 +442,7 @@ void BulletPhysics::Impl::writeBack() {
     if (!body) continue;
     auto* rb = static_cast<btRigidBody*>(e->co.get());
     if (e->vehicle)
-      if (auto* controller = e->owner->get<VehicleDriveController>()) controller->forwardSpeed = e->vehicle->forwardSpeed();
+      if (auto* controller = e->owner->get<VehicleDriveController>()) e->vehicle->report(*controller);
     if (e->kinematic) {
       body->velocity = {};
       continue;
@@ -503,7 +503,7 @@ void BulletPhysics::step(World& world, float dt, std::vector<ContactEvent>& even
     if (!e->kinematic && j != Vec3{}) rb->applyCentralImpulse(bt(j));
     if (e->vehicle) {
       const auto* controller = e->owner->get<VehicleDriveController>();
-      e->vehicle->drive(controller->controls(), controller->live());
+      e->vehicle->drive(controller->controls(), controller->live(), dt);
     }
   }
   // One step of exactly dt: Bullet's own accumulator would drift with float
