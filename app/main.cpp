@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
     std::cout << hauler::usage();
     return 0;
   }
+  if (parsed.options.version) {
+    std::cout << hauler::versionLine() << "\n";
+    return 0;
+  }
   // Before the window opens: SDL leaves a handler it finds in place, so a
   // window too ends through the run loop and saves.
   hauler::host::catchStopSignals();
