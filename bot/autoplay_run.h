@@ -44,7 +44,7 @@ struct AutoplayLevel {
 // environment). False with a one-line message naming the fault.
 bool parseAutoplayLevels(std::string_view text, std::vector<AutoplayLevel>& out, std::string& error);
 
-enum class AutoplayOutcome { Completed, Failed, TimedOut };
+enum class AutoplayOutcome { Completed, Failed, TimedOut, Stopped };
 
 struct AutoplayResult {
   AutoplayLevel level;
@@ -60,16 +60,19 @@ struct AutoplayResult {
   CrashReason met = CrashReason::None;
 };
 
-// Plays one level; `step` runs one frame. A crash test drives into what the
-// level punishes instead of completing it.
+// Plays one level; `step` runs one frame. When `stop` says so the drive
+// ends where it stands, as Stopped. A crash test drives into what the level
+// punishes instead of completing it.
 AutoplayResult autoplayLevel(World& world, const std::function<void()>& step, AutoplayLevel level,
-                             std::int32_t truck, bool crash = false);
+                             std::int32_t truck, const std::function<bool()>& stop = {}, bool crash = false);
 
 void printAutoplayTable(std::ostream& out, const std::vector<AutoplayResult>& results);
 
 struct AutoplayPlan {
   std::vector<AutoplayLevel> levels;
   std::optional<std::int32_t> truck;  // empty: the first truck of each level's class
+  // Asked between frames: true ends the run (a stop signal); empty: never.
+  std::function<bool()> stop;
   bool crash = false;                 // --crash: every level driven into its failure
 };
 

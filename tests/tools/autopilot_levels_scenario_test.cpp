@@ -148,7 +148,7 @@ TEST_P(CrashLevels, EveryLevelFailsForWhatItsContentPunishes) {
   for (std::size_t level = 0; level < set["levels"].size(); ++level) {
     SCOPED_TRACE(std::string(e.scene.scene) + " level " + std::to_string(level));
     const auto n = static_cast<std::int32_t>(level);
-    const AutoplayResult r = autoplayLevel(d.rt.world(), [&] { d.rt.step(); }, {e.env, n}, defaultTruck(n), true);
+    const AutoplayResult r = autoplayLevel(d.rt.world(), [&] { d.rt.step(); }, {e.env, n}, defaultTruck(n), {}, true);
     EXPECT_EQ(r.outcome, AutoplayOutcome::Failed) << r.why;
     EXPECT_EQ(crashReasonName(r.expected), crashReasonName(punishedBy(set["levels"][level], e.env)));
     EXPECT_EQ(crashReasonName(r.met), crashReasonName(r.expected)) << r.why;
