@@ -1,8 +1,8 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
 #include <string_view>
 #include <utility>
 
@@ -16,32 +16,39 @@ namespace {
 
 constexpr std::int32_t kMaxSoakPasses = 1000;
 
+// Numbers on the command line are plain decimal: digits, and for seconds an
+// optional fraction; no sign, spaces, hexadecimal or exponent.
+bool isPlainDecimal(const std::string& text, bool fraction) {
+  const std::size_t point = fraction ? text.find('.') : std::string::npos;
+  const std::string whole = text.substr(0, point);
+  const std::string part = point == std::string::npos ? "1" : text.substr(point + 1);
+  const auto digits = [](const std::string& t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return digits(whole) && digits(part);
+}
+
 bool parseSeconds(const std::string& text, double& out) {
-  std::size_t used = 0;
-  try {
-    out = std::stod(text, &used);
-  } catch (...) {
-    return false;
-  }
-  return used == text.size() && std::isfinite(out) && out >= 0 && out <= 1e6;
+  if (!isPlainDecimal(text, true)) return false;
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, out, std::chars_format::fixed);
+  return ec == std::errc() && p == end && out <= 1e6;
 }
 
-bool parseSeed(const std::string& text, std::uint32_t& out) {
+template <class T>
+bool parseWhole(const std::string& text, T& out) {
+  if (!isPlainDecimal(text, false)) return false;
   const char* end = text.data() + text.size();
   auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end && !text.empty();
+  return ec == std::errc() && p == end;
 }
 
-bool parseTruck(const std::string& text, std::int32_t& out) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end && out >= 0;
-}
+bool parseSeed(const std::string& text, std::uint32_t& out) { return parseWhole(text, out); }
+
+bool parseTruck(const std::string& text, std::int32_t& out) { return parseWhole(text, out); }
 
 bool parsePasses(const std::string& text, std::int32_t& out) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end && out >= 1 && out <= kMaxSoakPasses;
+  return parseWhole(text, out) && out >= 1 && out <= kMaxSoakPasses;
 }
 
 constexpr std::array<std::pair<std::string_view, LogLevel>, 4> kLogLevels{{

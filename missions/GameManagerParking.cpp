@@ -9,6 +9,7 @@
 #include "platform/vehicle.h"
 #include "services/LevelRecords.h"
 #include "services/audioManager.h"
+#include "services/save_keys.h"
 
 namespace hauler {
 
@@ -137,7 +138,7 @@ void GameManagerParking::next() {
 void GameManagerParking::LevelComp() {
   // Paid once, by the call that completes the level; a failed level pays nothing.
   if (isComp || isFail) return;
-  settings().set("Cash", settings().get("Cash") + kCompletionReward);
+  addToCount(settings(), "Cash", kCompletionReward);
   LevelRecords::record(settings(), LevelEnv::Parking, Levelno, LevelRecords::starsForHits(obstacleHits),
                        ticksToSeconds(clock().scaledNow() - startedAt_));
   world().audio().setPaused(true);

@@ -10,6 +10,7 @@
 #include "services/CollVoices.h"
 #include "services/LevelRecords.h"
 #include "services/audioManager.h"
+#include "services/save_keys.h"
 
 namespace hauler {
 
@@ -214,7 +215,7 @@ void LevelRunManager::tickCountdown() {
 
 void LevelRunManager::LevelComp() {
   if (isComp || isFail) return;
-  settings().set("Cash", settings().get("Cash") + kLevelReward);
+  addToCount(settings(), "Cash", kLevelReward);
   recordStars();
   silenceTruck();
   pauseInstruction();

@@ -5,6 +5,7 @@
 
 #include "engine/memory_store.h"
 #include "services/LevelRecords.h"
+#include "services/save_keys.h"
 
 namespace hauler {
 namespace {
@@ -85,6 +86,11 @@ TEST(LevelRecords, TotalsAndTexts) {
   EXPECT_EQ(LevelRecords::starText(0), "\u2606\u2606\u2606");
   EXPECT_EQ(LevelRecords::timeText(67250), "1:07.25");
   EXPECT_EQ(LevelRecords::timeText(999), "0:00.99");
+}
+
+TEST(LevelRecords, CopiesSavingToOneFolderKeepTheBestRecord) {
+  EXPECT_EQ(saveMergeRule(LevelRecords::starsKey(LevelEnv::Parking, 7)), MergeRule::Highest);
+  EXPECT_EQ(saveMergeRule(LevelRecords::bestTimeKey(LevelEnv::Offroad, 59)), MergeRule::Lowest);
 }
 
 }  // namespace
