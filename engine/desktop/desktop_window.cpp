@@ -16,16 +16,25 @@ namespace hauler {
 
 namespace {
 
-// A bold face reads well at the sizes of touch buttons; ImGui's own small
-// bitmap font is the fallback on a machine without it.
-constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// A bold face reads well at the sizes of touch buttons.
 constexpr float kFontPixels = 32;
 
-void loadFont() {
+void loadFont(const std::filesystem::path& file) {
   ImGuiIO& io = ImGui::GetIO();
-  if (std::FILE* f = std::fopen(kFontFile, "rb")) {
+  // ImGui asserts on a file it cannot open: look first.
+  if (std::FILE* f = file.empty() ? nullptr : std::fopen(file.c_str(), "rb")) {
     std::fclose(f);
-    if (io.Fonts->AddFontFromFileTTF(kFontFile, kFontPixels)) return;
+    // Latin-1 and the stars of the level records; the ranges must outlive
+    // the font atlas's build.
+    static ImVector<ImWchar> ranges = [] {
+      ImFontGlyphRangesBuilder builder;
+      builder.AddRanges(ImGui::GetIO().Fonts->GetGlyphRangesDefault());
+      builder.AddText("\u2605\u2606");
+      ImVector<ImWchar> built;
+      builder.BuildRanges(&built);
+      return built;
+    }();
+    if (io.Fonts->AddFontFromFileTTF(file.c_str(), kFontPixels, nullptr, ranges.Data)) return;
   }
   io.Fonts->AddFontDefault();
 }
@@ -80,7 +89,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini beside the game
-  loadFont();
+  loadFont(options.fontFile);
   w->imgui_ = ImGui_ImplSDL2_InitForOpenGL(w->window_, w->context_) && ImGui_ImplOpenGL3_Init("#version 330 core");
   if (!w->imgui_) {
     error = "cannot start the UI on OpenGL 3.3";
