@@ -82,6 +82,9 @@ TEST_F(MergeTest, EachKeyMergesByWhatItMeans) {
       {"parking progress keeps the highest", "Park_Levels_no", std::nullopt, 19, 4, 19},
       {"a bought truck stays bought", "4IsUnLock", 0, 1, 0, 1},
       {"a bought tanker stays bought", "7IsUnLocks", std::nullopt, 1, 0, 1},
+      {"stars keep the most", "Stars_City_12", 2, 3, 1, 3},
+      {"a best time keeps the shortest", "BestTime_Parking_3", 41000, 39000, 40000, 39000},
+      {"a first best time from two copies", "BestTime_City_0", std::nullopt, 52000, 50500, 50500},
       {"a one-shot flag: the last writer", "isnext2", 0, 1, 0, 0},
       {"a choice: the last writer", "Cars_no", 0, 2, 1, 1},
   };
