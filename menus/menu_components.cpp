@@ -13,6 +13,7 @@
 #include "menus/Loading2.h"
 #include "menus/Loadings1.h"
 #include "menus/MainMenu.h"
+#include "menus/MenuHud.h"
 #include "menus/OffroadLevelLock.h"
 #include "menus/ParkingLevelLock.h"
 #include "platform/component.h"
@@ -21,6 +22,7 @@ namespace hauler {
 
 void registerMenuComponents(ComponentRegistry& registry) {
   registry.add<MainMenu>("MainMenu");
+  registry.add<MenuHud>("MenuHud");
   registry.add<LevelLock>("LevelLock");
   registry.add<OffroadLevelLock>("OffroadLevelLock");
   registry.add<ParkingLevelLock>("ParkingLevelLock");
