@@ -1,7 +1,14 @@
 #include "app/options.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
-#include <cmath>
+#include <string_view>
+#include <utility>
+
+#ifndef HAULER_VERSION
+#define HAULER_VERSION "unknown"
+#endif
 
 namespace hauler {
 
@@ -9,39 +16,61 @@ namespace {
 
 constexpr std::int32_t kMaxSoakPasses = 1000;
 
+// Numbers on the command line are plain decimal: digits, and for seconds an
+// optional fraction; no sign, spaces, hexadecimal or exponent.
+bool isPlainDecimal(const std::string& text, bool fraction) {
+  const std::size_t point = fraction ? text.find('.') : std::string::npos;
+  const std::string whole = text.substr(0, point);
+  const std::string part = point == std::string::npos ? "1" : text.substr(point + 1);
+  const auto digits = [](const std::string& t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return digits(whole) && digits(part);
+}
+
 bool parseSeconds(const std::string& text, double& out) {
-  std::size_t used = 0;
-  try {
-    out = std::stod(text, &used);
-  } catch (...) {
-    return false;
-  }
-  return used == text.size() && std::isfinite(out) && out >= 0 && out <= 1e6;
+  if (!isPlainDecimal(text, true)) return false;
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, out, std::chars_format::fixed);
+  return ec == std::errc() && p == end && out <= 1e6;
 }
 
-bool parseSeed(const std::string& text, std::uint32_t& out) {
+template <class T>
+bool parseWhole(const std::string& text, T& out) {
+  if (!isPlainDecimal(text, false)) return false;
   const char* end = text.data() + text.size();
   auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end && !text.empty();
+  return ec == std::errc() && p == end;
 }
 
-bool parseTruck(const std::string& text, std::int32_t& out) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end && out >= 0;
-}
+bool parseSeed(const std::string& text, std::uint32_t& out) { return parseWhole(text, out); }
+
+bool parseTruck(const std::string& text, std::int32_t& out) { return parseWhole(text, out); }
 
 bool parsePasses(const std::string& text, std::int32_t& out) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end && out >= 1 && out <= kMaxSoakPasses;
+  return parseWhole(text, out) && out >= 1 && out <= kMaxSoakPasses;
+}
+
+constexpr std::array<std::pair<std::string_view, LogLevel>, 4> kLogLevels{{
+    {"quiet", LogLevel::Quiet}, {"warning", LogLevel::Warning}, {"info", LogLevel::Info}, {"debug", LogLevel::Debug}}};
+
+bool parseLogLevel(const std::string& text, std::optional<LogLevel>& out) {
+  for (const auto& [name, level] : kLogLevels)
+    if (text == name) {
+      out = level;
+      return true;
+    }
+  return false;
 }
 
 }  // namespace
 
+std::string versionLine() { return std::string("hauler ") + HAULER_VERSION; }
+
 std::string usage() {
   return "usage: hauler [options]\n"
          "  --help             show this help and exit\n"
+         "  --version          show the game's version and exit\n"
          "  --headless         run without a window (the default when there is no display)\n"
          "  --windowed         open a window, or fail when none can be opened\n"
          "  --fullscreen       play full screen instead of in a 1280x720 window\n"
@@ -64,7 +93,9 @@ std::string usage() {
          "  --soak N           with --autoplay: play the levels N times over in one run and\n"
          "                     print the resident memory after each pass (exit status 0 only\n"
          "                     if every level completed and the last pass used at most 5%\n"
-         "                     more memory than the first)\n";
+         "                     more memory than the first)\n"
+         "  --log-level LEVEL  how much of the game's log goes to standard error: quiet,\n"
+         "                     warning, info or debug (default: info; warning with --autoplay)\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -80,6 +111,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       r.options.help = true;
+    } else if (a == "--version") {
+      r.options.version = true;
+    } else if (a == "--log-level") {
+      if (auto v = value(i, a)) {
+        if (!parseLogLevel(*v, r.options.logLevel))
+          r.error = "option --log-level: '" + *v + "' is not one of quiet, warning, info, debug";
+      }
     } else if (a == "--headless") {
       r.options.headless = true;
     } else if (a == "--windowed") {

@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
@@ -11,13 +12,12 @@
 #include "engine/data_dir.h"
 #include "engine/desktop/desktop_session.h"
 #include "engine/game_settings.h"
+#include "engine/host_os.h"
+#include "engine/install_dirs.h"
 #include "engine/runtime.h"
 #include "engine/sqlite_store.h"
 #include "platform/path_mover.h"
-
-#ifndef HAULER_CONTENT_DIR
-#define HAULER_CONTENT_DIR "content"
-#endif
+#include "services/save_keys.h"
 
 namespace hauler {
 
@@ -38,14 +38,28 @@ void reportMovers(World& world, std::ostream& out) {
 
 }  // namespace
 
-std::filesystem::path contentFolder(const Options& o) {
-  return o.contentDir.empty() ? std::filesystem::path(HAULER_CONTENT_DIR) : std::filesystem::path(o.contentDir);
+void saveOnExit(Runtime& runtime, std::ostream& err) {
+  if (!runtime.settings().save()) err << "hauler: " << runtime.settings().lastError() << "\n";
+}
+
+int stopStatus() {
+  const int sig = host::stopRequested();
+  return sig != 0 ? 128 + sig : 0;
+}
+
+std::filesystem::path contentFolder(const Options& o, std::string* why) {
+  if (!o.contentDir.empty()) return o.contentDir;
+  std::string error;
+  std::filesystem::path found = findContentDir(executableDir(), error);
+  if (why) *why = error;
+  return found;
 }
 
 bool loadContent(Runtime& runtime, const Options& options, std::ostream& err) {
   std::string error;
-  if (runtime.scenes().loadBuildList(contentFolder(options) / "build.json", error) &&
-      loadGameSettings(contentFolder(options) / "settings.json", runtime.world().config(), error, true))
+  const std::filesystem::path content = contentFolder(options, &error);
+  if (!content.empty() && runtime.scenes().loadBuildList(content / "build.json", error) &&
+      loadGameSettings(content / "settings.json", runtime.world().config(), error, true))
     return true;
   err << "hauler: " << error << "\n";
   return false;
@@ -62,11 +76,26 @@ std::optional<std::string> startGame(Runtime& runtime, const Options& options, s
   return first;
 }
 
-DebugLog::Sink printLogLines(std::ostream& out, bool plainLines) {
-  return [&out, plainLines](const LogLine& l) {
-    if (l.level == LogLine::Level::Plain && !plainLines) return;
-    out << (l.level == LogLine::Level::Plain ? "" : l.level == LogLine::Level::Warning ? "warning: " : "diagnostic: ")
-        << l.text << "\n";
+namespace {
+
+struct LineKind {
+  LogLevel shownFrom;
+  std::string_view prefix;
+};
+
+// Indexed by LogLine::Level.
+constexpr std::array<LineKind, 4> kLineKinds{{{LogLevel::Info, ""},
+                                              {LogLevel::Warning, "warning: "},
+                                              {LogLevel::Warning, "diagnostic: "},
+                                              {LogLevel::Debug, "trace: "}}};
+
+}  // namespace
+
+DebugLog::Sink printLogLines(std::ostream& out, LogLevel level) {
+  return [&out, level](const LogLine& l) {
+    const LineKind& kind = kLineKinds[static_cast<std::size_t>(l.level)];
+    if (level < kind.shownFrom) return;
+    out << kind.prefix << l.text << "\n";
   };
 }
 
@@ -77,7 +106,7 @@ std::unique_ptr<Runtime> makeGameRuntime(const Options& options, SaveData saveDa
   if (saveData == SaveData::PlayersFolder || !options.dataDir.empty()) {
     const std::filesystem::path dataDir =
         options.dataDir.empty() ? defaultDataDir() : std::filesystem::path(options.dataDir);
-    SqliteStore::Opened opened = SqliteStore::open(dataDir / kSettingsFileName);
+    SqliteStore::Opened opened = SqliteStore::open(dataDir / kSettingsFileName, saveMergeRule);
     if (!opened.message.empty()) err << "hauler: " << opened.message << "\n";
     ro.settings = std::move(opened.store);
   }
@@ -88,11 +117,13 @@ std::unique_ptr<Runtime> makeGameRuntime(const Options& options, SaveData saveDa
   runtime->log().setKeepLines(false);
   // The sound journal is for tests; kept, it grows with every sound played.
   runtime->audio().setKeepJournal(false);
+  // Retries a failed open or save, and takes in other copies' saves.
+  runtime->addFrameHook([](Runtime& r) { r.settings().poll(); });
   return runtime;
 }
 
 int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
-  const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(out, true), err);
+  const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(err, logLevel(options, LogLevel::Info)), err);
   Runtime& runtime = *game;
   const std::optional<std::string> started = startGame(runtime, options, err);
   if (!started) return 1;
@@ -101,30 +132,34 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   out << std::fixed << std::setprecision(2);
   out << "hauler: scene '" << first << "', running " << seconds << " seconds headless\n";
   const int frames = static_cast<int>(std::ceil(seconds * 60));
-  for (int f = 1; f <= frames; ++f) {
+  for (int f = 1; f <= frames && host::stopRequested() == 0; ++f) {
     runtime.step();
     if (f % 60 == 0) {
       out << "t=" << runtime.world().clock().time() << "s scene '" << runtime.world().activeSceneName() << "'\n";
       reportMovers(runtime.world(), out);
     }
   }
-  if (!runtime.settings().save()) err << "hauler: " << runtime.settings().lastError() << "\n";
+  saveOnExit(runtime, err);
   out << "hauler: done\n";
-  return 0;
+  return stopStatus();
 }
 
 int runAutoplay(const Options& options, std::ostream& out, std::ostream& err) {
   // The bot earns cash and unlocks levels: it keeps to memory unless told
   // where to save, so a player's own progress is never touched. The table is
   // the output; diagnostics and warnings go beside it.
-  const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::OnlyWhenGiven, printLogLines(err, false), err);
+  const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::OnlyWhenGiven, printLogLines(err, logLevel(options, LogLevel::Warning)), err);
   Runtime& runtime = *game;
   if (!loadContent(runtime, options, err)) return 1;
-  const AutoplayPlan plan{options.autoplay, options.truck};
+  const AutoplayPlan plan{options.autoplay, options.truck, [] { return host::stopRequested() != 0; }};
   const auto step = [&runtime] { runtime.step(); };
-  if (options.soak > 0)
-    return soak(runtime.world(), step, plan, options.soak, [] { return memoryUse().residentMb; }, out, err);
-  return autoplay(runtime.world(), step, plan, out, err);
+  const int status = options.soak > 0 ? soak(runtime.world(), step, plan, options.soak,
+                                             [] { return memoryUse().residentMb; }, out, err)
+                                      : autoplay(runtime.world(), step, plan, out, err);
+  // Once, at the end: cash of a level whose band has no unlock writer to
+  // save it is kept too.
+  saveOnExit(runtime, err);
+  return host::stopRequested() != 0 ? stopStatus() : status;
 }
 
 }  // namespace hauler

@@ -107,7 +107,8 @@ void releaseControls(World& world) {
 }
 
 // Drives until the run manager decides or the time limit passes.
-void drive(World& world, const std::function<void()>& step, SceneObject& truck, AutoplayResult& r) {
+void drive(World& world, const std::function<void()>& step, SceneObject& truck, AutoplayResult& r,
+           const std::function<bool()>& stop) {
   HitCounter* counter = nullptr;
   world.build([&] { counter = &truck.add<HitCounter>(); });
   const Ref<HitCounter> hits(counter);
@@ -122,6 +123,10 @@ void drive(World& world, const std::function<void()>& step, SceneObject& truck, 
       break;
     }
     if (!s.present || ticksToSeconds(world.clock().realNow() - realStart) >= limit) break;
+    if (stop && stop()) {
+      r.outcome = AutoplayOutcome::Stopped;
+      break;
+    }
     pilot.drive();
     step();
   }
@@ -137,6 +142,7 @@ std::string outcomeText(const AutoplayResult& r) {
   switch (r.outcome) {
     case AutoplayOutcome::Completed: return "completed";
     case AutoplayOutcome::TimedOut: return "timed out";
+    case AutoplayOutcome::Stopped: return "stopped";
     case AutoplayOutcome::Failed: break;
   }
   return r.why.empty() ? "failed" : "failed: " + r.why;
@@ -165,8 +171,10 @@ bool scenesInBuild(World& world, const AutoplayPlan& plan, std::ostream& err) {
 
 std::vector<AutoplayResult> playPlan(World& world, const std::function<void()>& step, const AutoplayPlan& plan) {
   std::vector<AutoplayResult> results;
-  for (const AutoplayLevel& l : plan.levels)
-    results.push_back(autoplayLevel(world, step, l, plan.truck.value_or(defaultTruck(l.level))));
+  for (const AutoplayLevel& l : plan.levels) {
+    if (plan.stop && plan.stop()) break;
+    results.push_back(autoplayLevel(world, step, l, plan.truck.value_or(defaultTruck(l.level)), plan.stop));
+  }
   return results;
 }
 
@@ -218,7 +226,7 @@ bool parseAutoplayLevels(std::string_view text, std::vector<AutoplayLevel>& out,
 }
 
 AutoplayResult autoplayLevel(World& world, const std::function<void()>& step, AutoplayLevel level,
-                             std::int32_t truck) {
+                             std::int32_t truck, const std::function<bool()>& stop) {
   AutoplayResult r;
   r.level = level;
   r.truck = truck;
@@ -239,7 +247,7 @@ AutoplayResult autoplayLevel(World& world, const std::function<void()>& step, Au
   if (!s.truck) return r;
   r.outcome = AutoplayOutcome::TimedOut;
   if (const LevelRunManager* m = missionRun(level.env)) r.countdown = m->m_leftTime;
-  drive(world, step, *s.truck, r);
+  drive(world, step, *s.truck, r, stop);
   releaseControls(world);
   r.cash = world.settings().get("Cash") - cashBefore;
   return r;
@@ -261,8 +269,11 @@ int autoplay(World& world, const std::function<void()>& step, const AutoplayPlan
   const std::vector<AutoplayResult> results = playPlan(world, step, plan);
   printAutoplayTable(out, results);
   const std::size_t completed = completedCount(results);
-  out << "autoplay: " << completed << " of " << results.size() << " levels completed\n";
-  return completed == results.size() ? 0 : 1;
+  out << "autoplay: " << completed << " of " << results.size() << " levels completed";
+  if (results.size() < plan.levels.size() || (!results.empty() && results.back().outcome == AutoplayOutcome::Stopped))
+    out << " (stopped after " << results.size() << " of " << plan.levels.size() << ")";
+  out << "\n";
+  return completed == plan.levels.size() ? 0 : 1;
 }
 
 double SoakFigures::growth() const {
@@ -282,7 +293,7 @@ int soak(World& world, const std::function<void()>& step, const AutoplayPlan& pl
   if (!scenesInBuild(world, plan, err)) return 1;
   SoakFigures f;
   out << std::fixed << std::setprecision(1);
-  for (std::int32_t pass = 1; pass <= passes; ++pass) {
+  for (std::int32_t pass = 1; pass <= passes && !(plan.stop && plan.stop()); ++pass) {
     std::vector<AutoplayResult> results = playPlan(world, step, plan);
     f.residentMb.push_back(residentMb());
     const std::size_t completed = completedCount(results);
@@ -292,6 +303,7 @@ int soak(World& world, const std::function<void()>& step, const AutoplayPlan& pl
     std::erase_if(results, [](const AutoplayResult& r) { return r.outcome == AutoplayOutcome::Completed; });
     if (!results.empty()) printAutoplayTable(out, results);
   }
+  if (f.residentMb.empty()) return 1;  // stopped before the first pass ended
   out << "soak: " << passes << " passes of " << plan.levels.size() << " levels, " << f.levelsNotCompleted
       << " not completed; resident " << f.residentMb.front() << " MB after pass 1, " << f.residentMb.back()
       << " MB after pass " << passes << std::setprecision(3) << ", ratio " << f.growth()

@@ -42,7 +42,7 @@ struct AutoplayLevel {
 // environment). False with a one-line message naming the fault.
 bool parseAutoplayLevels(std::string_view text, std::vector<AutoplayLevel>& out, std::string& error);
 
-enum class AutoplayOutcome { Completed, Failed, TimedOut };
+enum class AutoplayOutcome { Completed, Failed, TimedOut, Stopped };
 
 struct AutoplayResult {
   AutoplayLevel level;
@@ -55,15 +55,18 @@ struct AutoplayResult {
   std::int32_t cash = 0;     // "Cash" earned
 };
 
-// Plays one level; `step` runs one frame.
+// Plays one level; `step` runs one frame. When `stop` says so the drive
+// ends where it stands, as Stopped.
 AutoplayResult autoplayLevel(World& world, const std::function<void()>& step, AutoplayLevel level,
-                             std::int32_t truck);
+                             std::int32_t truck, const std::function<bool()>& stop = {});
 
 void printAutoplayTable(std::ostream& out, const std::vector<AutoplayResult>& results);
 
 struct AutoplayPlan {
   std::vector<AutoplayLevel> levels;
   std::optional<std::int32_t> truck;  // empty: the first truck of each level's class
+  // Asked between frames: true ends the run (a stop signal); empty: never.
+  std::function<bool()> stop;
 };
 
 // Checks that every environment's scene is in the build, plays the levels

@@ -8,6 +8,7 @@
 #include "platform/rendering.h"
 #include "platform/vehicle.h"
 #include "services/audioManager.h"
+#include "services/save_keys.h"
 
 namespace hauler {
 
@@ -135,7 +136,7 @@ void GameManagerParking::next() {
 void GameManagerParking::LevelComp() {
   // Paid once, by the call that completes the level; a failed level pays nothing.
   if (isComp || isFail) return;
-  settings().set("Cash", settings().get("Cash") + kCompletionReward);
+  addToCount(settings(), "Cash", kCompletionReward);
   world().audio().setPaused(true);
   if (SceneObject* panel = require(LevelComplete, "LevelComplete")) panel->setActive(true);
   isComp = true;

@@ -8,6 +8,7 @@
 #include "services/ADManager.h"
 #include "services/CollVoices.h"
 #include "services/audioManager.h"
+#include "services/save_keys.h"
 
 namespace hauler {
 
@@ -211,7 +212,7 @@ void LevelRunManager::tickCountdown() {
 
 void LevelRunManager::LevelComp() {
   if (isComp || isFail) return;
-  settings().set("Cash", settings().get("Cash") + kLevelReward);
+  addToCount(settings(), "Cash", kLevelReward);
   silenceTruck();
   pauseInstruction();
   activate(CompletePanal, "CompletePanal", true);

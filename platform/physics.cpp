@@ -16,7 +16,21 @@ void PhysicsBody::setKinematic(bool kinematic) {
 
 SceneObject* Collider::bodyObject() const {
   for (SceneObject* o = &object(); o; o = o->parent())
-    if (o->get<PhysicsBody>()) return o;
+    if (o->hasPhysicsBody()) return o;
+  return nullptr;
+}
+
+void PhysicsJoint::describe(TypeBuilder<PhysicsJoint>& t) {
+  t.field("connectedBody", &PhysicsJoint::connectedBody)
+      .field("anchor", &PhysicsJoint::anchor)
+      .field("lowerDegrees", &PhysicsJoint::lowerDegrees)
+      .field("upperDegrees", &PhysicsJoint::upperDegrees);
+}
+
+SceneObject* PhysicsJoint::connectedObject() const {
+  if (SceneObject* o = connectedBody.get()) return o;
+  for (SceneObject* o = object().parent(); o; o = o->parent())
+    if (o->hasPhysicsBody()) return o;
   return nullptr;
 }
 

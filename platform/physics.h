@@ -8,6 +8,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/ref.h"
 
 namespace hauler {
 
@@ -18,6 +19,7 @@ class World;
 // up its shape. Without a body, colliders are static.
 class PhysicsBody : public Component {
  public:
+  static constexpr PhysicsRole kPhysicsRole = PhysicsRole::Body;
   static void describe(TypeBuilder<PhysicsBody>& t);
 
   [[nodiscard]] bool kinematic() const { return kinematic_; }
@@ -38,29 +40,56 @@ class PhysicsBody : public Component {
   Vec3 pendingImpulse_;
 };
 
+// Joins the body on this object to another body at one point, as a
+// trailer's kingpin joins it to its truck: the two anchor points stay
+// together, and the rotation of this object relative to the other body
+// keeps within limits about each axis of this object's frame (X pitch, Y
+// yaw, Z roll; degrees; equal limits lock the axis). The joined bodies do
+// not collide with each other. It takes effect while it is live and both
+// bodies are live; a body below another in the tree (the trailer as the
+// truck's child) then moves on its own, not as a part of the one above.
+class PhysicsJoint : public Component {
+ public:
+  static constexpr PhysicsRole kPhysicsRole = PhysicsRole::Joint;
+  static void describe(TypeBuilder<PhysicsJoint>& t);
+
+  // The other body's object; empty: the nearest ancestor with a PhysicsBody.
+  Ref<SceneObject> connectedBody;
+  Vec3 anchor;  // in this object's frame
+  Vec3 lowerDegrees{-5, -60, -5};
+  Vec3 upperDegrees{5, 60, 5};
+
+  [[nodiscard]] SceneObject* connectedObject() const;
+};
+
 class Collider : public Component {
  public:
   bool isTrigger = false;
   Vec3 center;  // in the object's own frame
 
-  // The object whose body this collider belongs to, or nullptr when static.
+  // The object whose body this collider belongs to, or nullptr when static:
+  // the nearest of its object and ancestors carrying a PhysicsBody (a walk
+  // up the parents, never a scan of components).
   [[nodiscard]] SceneObject* bodyObject() const;
 };
 
 class BoxCollider : public Collider {
  public:
+  static constexpr PhysicsRole kPhysicsRole = PhysicsRole::Box;
   static void describe(TypeBuilder<BoxCollider>& t);
   Vec3 size{1, 1, 1};
 };
 
 class SphereCollider : public Collider {
  public:
+  static constexpr PhysicsRole kPhysicsRole = PhysicsRole::Sphere;
   static void describe(TypeBuilder<SphereCollider>& t);
   float radius = 0.5f;
 };
 
 class CapsuleCollider : public Collider {
  public:
+  static constexpr PhysicsRole kPhysicsRole = PhysicsRole::Capsule;
   static void describe(TypeBuilder<CapsuleCollider>& t);
   float radius = 0.5f;
   float height = 2.0f;  // end to end, including both caps
@@ -83,17 +112,28 @@ struct RayHit {
   float distance = 0;
 };
 
+// The World tells its backend what changes, so that a backend keeps its own
+// mirror of the scene without walking it:
+// - attach / detach: a body or collider became live (enabled on an object
+//   active in the scene) or stopped being live;
+// - reparented: an object active in the scene moved under another parent;
+// - the objects whose transform game code set since the backend last asked
+//   (World::takeMoved), at the backend's own pace.
 class PhysicsBackend {
  public:
   virtual ~PhysicsBackend() = default;
   // Advances the simulation by one fixed step and appends the contacts it
   // found; the World sorts and delivers them after the step.
   virtual void step(World& world, float dt, std::vector<ContactEvent>& events) = 0;
-  // The nearest enabled collider along the ray within maxDistance. A
-  // collider that the ray starts inside is not hit, so a character's ground
-  // ray from its own centre does not find its own capsule.
-  virtual bool raycast(const World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
+  // The nearest enabled collider along the ray within maxDistance, in the
+  // scene as it stands. A collider that the ray starts inside is not hit, so
+  // a character's ground ray from its own centre does not find its own
+  // capsule.
+  virtual bool raycast(World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
                        bool hitTriggers) = 0;
+  virtual void attach(Component& /*bodyOrCollider*/) {}
+  virtual void detach(Component& /*bodyOrCollider*/) {}
+  virtual void reparented(SceneObject& /*object*/) {}
   // The object is about to be freed: drop every reference to it.
   virtual void forget(SceneObject& object) = 0;
 };

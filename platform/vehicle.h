@@ -116,6 +116,7 @@ class PedalButton;
 // enabled; a disabled controller applies no engine force.
 class VehicleDriveController : public Component, public VehicleTuning {
  public:
+  static constexpr PhysicsRole kPhysicsRole = PhysicsRole::Vehicle;
   static void describe(TypeBuilder<VehicleDriveController>& t);
 
   [[nodiscard]] const VehicleTuning& tuning() const { return *this; }
