@@ -8,6 +8,7 @@
 #include "menus/LevelLockParkingScript.h"
 #include "menus/LevelSelectionSmallTruck.h"
 #include "menus/LevelSeletion.h"
+#include "menus/LevelStars.h"
 #include "menus/LoadScript.h"
 #include "menus/Loading1.h"
 #include "menus/Loading2.h"
@@ -16,6 +17,7 @@
 #include "menus/MenuHud.h"
 #include "menus/OffroadLevelLock.h"
 #include "menus/ParkingLevelLock.h"
+#include "menus/StarsTotal.h"
 #include "platform/component.h"
 
 namespace hauler {
@@ -37,6 +39,9 @@ void registerMenuComponents(ComponentRegistry& registry) {
   registry.add<LoadScript>("LoadScript");
   registry.add<Loading1>("Loading1");
   registry.add<Loading2>("Loading2");
+  // The game's own records, beside the menus above.
+  registry.add<LevelStars>("LevelStars");
+  registry.add<StarsTotal>("StarsTotal");
 }
 
 }  // namespace hauler
