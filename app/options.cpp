@@ -94,6 +94,11 @@ std::string usage() {
          "                     print the resident memory after each pass (exit status 0 only\n"
          "                     if every level completed and the last pass used at most 5%\n"
          "                     more memory than the first)\n"
+         "  --crash            with --autoplay: drive each level into what its rules punish\n"
+         "                     (obstacles, animals and walking figures, traffic; otherwise let\n"
+         "                     the countdown run out); the table names the failure expected\n"
+         "                     from the level's scene and the one met (exit status 0 only if\n"
+         "                     every level failed as expected)\n"
          "  --log-level LEVEL  how much of the game's log goes to standard error: quiet,\n"
          "                     warning, info or debug (default: info; warning with --autoplay)\n";
 }
@@ -155,6 +160,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (parseTruck(*v, n)) r.options.truck = n;
         else r.error = "option --truck: '" + *v + "' is not a truck number from 0 to 2147483647";
       }
+    } else if (a == "--crash") {
+      r.options.crash = true;
     } else if (a == "--soak") {
       if (auto v = value(i, a)) {
         if (!parsePasses(*v, r.options.soak)) r.error = "option --soak: '" + *v + "' is not a number of passes from 1 to 1000";
@@ -165,6 +172,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   }
   if (r.error.empty() && r.options.truck && r.options.autoplay.empty()) r.error = "option --truck needs --autoplay";
   if (r.error.empty() && r.options.soak > 0 && r.options.autoplay.empty()) r.error = "option --soak needs --autoplay";
+  if (r.error.empty() && r.options.crash && r.options.autoplay.empty()) r.error = "option --crash needs --autoplay";
+  if (r.error.empty() && r.options.crash && r.options.soak > 0) r.error = "option --crash cannot be combined with --soak";
   if (r.error.empty() && r.options.headless && (r.options.windowed || !r.options.screenshot.empty()))
     r.error = "option --headless cannot be combined with --windowed or --screenshot";
   return r;
