@@ -83,13 +83,14 @@ class WorldLookTest : public DesktopTest {
   }
 
   // The widest run of changed pixels between two frames along the rows from
-  // y0 to y1.
+  // y0 to y1, looked for between x0 and x1 (the HUD elsewhere follows the
+  // truck too).
   static float changedWidth(const std::vector<unsigned char>& a, const std::vector<unsigned char>& b, int w, int y0,
-                            int y1) {
+                            int y1, int x0, int x1) {
     float widest = 0;
     for (int y = std::max(0, y0); y < y1; ++y) {
       int lo = w, hi = -1;
-      for (int x = 0; x < w; ++x) {
+      for (int x = std::max(0, x0); x < std::min(w, x1); ++x) {
         const auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
         if (std::abs(a[i] - b[i]) + std::abs(a[i + 1] - b[i + 1]) + std::abs(a[i + 2] - b[i + 2]) > 24) {
           lo = std::min(lo, x);
@@ -149,7 +150,8 @@ TEST_F(WorldLookTest, TheTruckStandsOnItsRoadInADetailedWorldAtTheSizeOfItsColli
     drawOnly();
     const auto without = window_->readPixels();
     session_->present();
-    const float seen = changedWidth(with, without, window_->width(), static_cast<int>(top.y), static_cast<int>(bottom.y));
+    const float seen = changedWidth(with, without, window_->width(), static_cast<int>(top.y), static_cast<int>(bottom.y),
+                                    static_cast<int>(left.x - colliderWidth), static_cast<int>(right.x + colliderWidth));
     EXPECT_GT(seen, colliderWidth * 0.85f);
     EXPECT_LT(seen, colliderWidth * 1.6f);
     session_.reset();
