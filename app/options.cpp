@@ -94,6 +94,16 @@ std::string usage() {
          "                     print the resident memory after each pass (exit status 0 only\n"
          "                     if every level completed and the last pass used at most 5%\n"
          "                     more memory than the first)\n"
+         "  --crash            with --autoplay: drive each level into what its rules punish\n"
+         "                     (obstacles, animals and walking figures, traffic; otherwise let\n"
+         "                     the countdown run out); the table names the failure expected\n"
+         "                     from the level's scene and the one met (exit status 0 only if\n"
+         "                     every level failed as expected)\n"
+         "  --record FILE      with --autoplay of one level: write the run's input, frame by\n"
+         "                     frame, to FILE (with the seed, the level, the content's hash and\n"
+         "                     the build's id)\n"
+         "  --replay FILE      play a recorded run back headless and check that it ends as\n"
+         "                     recorded; a recording of another build or content is refused\n"
          "  --log-level LEVEL  how much of the game's log goes to standard error: quiet,\n"
          "                     warning, info or debug (default: info; warning with --autoplay)\n";
 }
@@ -118,6 +128,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (!parseLogLevel(*v, r.options.logLevel))
           r.error = "option --log-level: '" + *v + "' is not one of quiet, warning, info, debug";
       }
+    } else if (a == "--record") {
+      if (auto v = value(i, a)) r.options.record = *v;
+    } else if (a == "--replay") {
+      if (auto v = value(i, a)) r.options.replay = *v;
     } else if (a == "--headless") {
       r.options.headless = true;
     } else if (a == "--windowed") {
@@ -155,6 +169,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (parseTruck(*v, n)) r.options.truck = n;
         else r.error = "option --truck: '" + *v + "' is not a truck number from 0 to 2147483647";
       }
+    } else if (a == "--crash") {
+      r.options.crash = true;
     } else if (a == "--soak") {
       if (auto v = value(i, a)) {
         if (!parsePasses(*v, r.options.soak)) r.error = "option --soak: '" + *v + "' is not a number of passes from 1 to 1000";
@@ -165,6 +181,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   }
   if (r.error.empty() && r.options.truck && r.options.autoplay.empty()) r.error = "option --truck needs --autoplay";
   if (r.error.empty() && r.options.soak > 0 && r.options.autoplay.empty()) r.error = "option --soak needs --autoplay";
+  if (r.error.empty() && r.options.crash && r.options.autoplay.empty()) r.error = "option --crash needs --autoplay";
+  if (r.error.empty() && r.options.crash && r.options.soak > 0) r.error = "option --crash cannot be combined with --soak";
+  if (r.error.empty() && !r.options.record.empty() && r.options.autoplay.size() != 1)
+    r.error = "option --record needs --autoplay with one level, such as city:3";
+  if (r.error.empty() && !r.options.record.empty() &&
+      (!r.options.dataDir.empty() || r.options.soak > 0 || r.options.crash))
+    r.error = "option --record plays from empty save data; it cannot be combined with --data-dir, --soak or --crash";
+  if (r.error.empty() && !r.options.replay.empty() && (!r.options.autoplay.empty() || !r.options.record.empty()))
+    r.error = "option --replay cannot be combined with --autoplay or --record";
   if (r.error.empty() && r.options.headless && (r.options.windowed || !r.options.screenshot.empty()))
     r.error = "option --headless cannot be combined with --windowed or --screenshot";
   return r;

@@ -151,7 +151,7 @@ int runAutoplay(const Options& options, std::ostream& out, std::ostream& err) {
   const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::OnlyWhenGiven, printLogLines(err, logLevel(options, LogLevel::Warning)), err);
   Runtime& runtime = *game;
   if (!loadContent(runtime, options, err)) return 1;
-  const AutoplayPlan plan{options.autoplay, options.truck, [] { return host::stopRequested() != 0; }};
+  const AutoplayPlan plan{options.autoplay, options.truck, [] { return host::stopRequested() != 0; }, options.crash};
   const auto step = [&runtime] { runtime.step(); };
   const int status = options.soak > 0 ? soak(runtime.world(), step, plan, options.soak,
                                              [] { return memoryUse().residentMb; }, out, err)

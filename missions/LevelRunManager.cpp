@@ -1,5 +1,6 @@
 #include "missions/LevelRunManager.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -7,6 +8,7 @@
 #include "missions/TruckMission.h"
 #include "services/ADManager.h"
 #include "services/CollVoices.h"
+#include "services/LevelRecords.h"
 #include "services/audioManager.h"
 #include "services/save_keys.h"
 
@@ -163,6 +165,7 @@ void LevelRunManager::startCountdown() {
   m_startingMinutes = *minutes;
   m_seconds = *seconds;
   m_leftTime = GetInitialTime();
+  countdownTotal_ = m_leftTime;
   startTimer() = true;
 }
 
@@ -213,6 +216,7 @@ void LevelRunManager::tickCountdown() {
 void LevelRunManager::LevelComp() {
   if (isComp || isFail) return;
   addToCount(settings(), "Cash", kLevelReward);
+  recordStars();
   silenceTruck();
   pauseInstruction();
   activate(CompletePanal, "CompletePanal", true);
@@ -227,6 +231,14 @@ void LevelRunManager::LevelFailed() {
   activate(FailPanal, "FailPanal", true);
   isFail = true;
   hideTopBanner();
+}
+
+void LevelRunManager::recordStars() {
+  // GetInitialTime() follows the countdown down; the level's own length is kept apart.
+  const double total = countdownTotal_;
+  const double left = std::max(0.0f, m_leftTime);
+  LevelRecords::record(settings(), environment() == Environment::City ? LevelEnv::City : LevelEnv::Offroad, Levelno,
+                       LevelRecords::starsForCountdown(left, total), total - left);
 }
 
 // ---- Horn and cross-promotion ----

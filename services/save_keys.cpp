@@ -26,6 +26,10 @@ constexpr std::array kRules{
     // bought: 1 beats the 0 the menu writes for a truck it has not seen.
     SaveKeyRule{Suffix, "IsUnLock", MergeRule::Highest},
     SaveKeyRule{Suffix, "IsUnLocks", MergeRule::Highest},
+    // Level records (services/LevelRecords.h): the most stars, the shortest
+    // time ("BestTime_..." is written only once a run has a time).
+    SaveKeyRule{Prefix, "Stars_", MergeRule::Highest},
+    SaveKeyRule{Prefix, "BestTime_", MergeRule::Lowest},
 };
 
 bool matches(const SaveKeyRule& r, std::string_view key) {
