@@ -190,7 +190,13 @@ SceneObject& World::copyTree(const SceneObject& from, SceneObject* under, CopyMa
   map.objects.emplace(&from, &to);
   for (const auto& c : from.components_) {
     if (c->destroyed()) continue;
-    Component& copy = to.addComponent(*c->type_);
+    // A world of another registry copies into this one's class of that name.
+    const ComponentType* type = &from.world_->registry_ == &registry_ ? c->type_ : registry_.find(c->type_->name());
+    if (!type) {
+      log_.diagnostic("World: no component class '" + c->type_->name() + "' to copy '" + from.name_ + "' with");
+      continue;
+    }
+    Component& copy = to.addComponent(*type);
     copy.enabled_ = c->enabled_;
     map.components.emplace(c.get(), &copy);
     map.order.emplace_back(c.get(), &copy);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <unordered_map>
 
 #include "menus/MainMenu.h"
@@ -52,13 +53,22 @@ std::string pair(const SceneObject& a, SceneObject& b, Pairing& p) {
 }
 
 // The state of a scene at one moment: a dormant copy of its objects (their
-// declared fields copied) and the live flags the copy cannot hold.
+// declared fields copied) and the live flags the copy cannot hold. It has
+// a registry of its own, so it outlives the runtime it was taken from.
 struct Snapshot {
-  explicit Snapshot(World& world) : copy(world.registry()) {
+  explicit Snapshot(World& world) : copy(registry()) {
     copy.buildDormant([&] { copy.instantiate(world); });
     for (std::size_t i = 0; i < world.roots().size(); ++i) pair(*copy.roots()[i], *world.roots()[i], taken);
     for (const auto& [c, o] : taken.objects) liveObjects[c] = o->activeInScene();
     for (const auto& [c, o] : taken.components) liveComponents[c] = o->live();
+  }
+  static const ComponentRegistry& registry() {
+    static const ComponentRegistry all = [] {
+      ComponentRegistry r;
+      registerAllComponents(r);
+      return r;
+    }();
+    return all;
   }
   World copy;
   Pairing taken;  // copy -> the world it was taken from
@@ -105,9 +115,17 @@ void play(Runtime& rt, const char* scene, std::int32_t level, double seconds) {
   rt.runSeconds(seconds);
 }
 
-// One session: the level loaded from its file and its state taken, other
-// levels played (the same file's among them), then the level again, copied
-// from the prototype.
+void setUp(Runtime& rt, bool keepPrototypes) {
+  rt.scenes().addBuilder("MainMenu", [](World& w) { w.create("Menu"); });
+  for (const char* scene : {"GamePlay", "GamePlayOffroad", "GamePlayParking"})
+    rt.scenes().addFile(scene, kContent / "scenes" / (std::string(scene) + ".json"));
+  rt.scenes().setKeepPrototypes(keepPrototypes);
+}
+
+// Two sessions with the same history (the game's class-wide state comes out
+// the same): one parses the scene file at every load, the other parses it
+// once and copies its prototype at every load after other levels, the same
+// file's among them. The level they end on holds the same state.
 TEST(LevelSwitch, SwitchedLevelMatchesAFreshLoadObjectByObject) {
   struct Case {
     const char* scene;
@@ -115,22 +133,28 @@ TEST(LevelSwitch, SwitchedLevelMatchesAFreshLoadObjectByObject) {
   } cases[] = {{"GamePlay", 7}, {"GamePlayParking", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + " level " + std::to_string(c.level));
+    auto history = [&](Runtime& rt) {
+      play(rt, c.scene, 0, 4);
+      play(rt, "GamePlayOffroad", 2, 2);
+      play(rt, c.scene, c.level, 0);
+    };
+    std::optional<Snapshot> fresh;
+    std::size_t objects = 0;
+    int sequences = 0, calls = 0;
+    {
+      Runtime rt(test::gameOptions());
+      setUp(rt, false);
+      history(rt);
+      fresh.emplace(rt.world());
+      ASSERT_EQ(compare(*fresh, rt.world()), std::vector<std::string>{}) << "the snapshot holds the scene as it is";
+      objects = rt.world().objectCount();
+      sequences = rt.world().runningSequences();
+      calls = rt.world().pendingCalls();
+    }
     Runtime rt(test::gameOptions());
-    rt.scenes().addBuilder("MainMenu", [](World& w) { w.create("Menu"); });
-    for (const char* scene : {"GamePlay", "GamePlayOffroad", "GamePlayParking"})
-      rt.scenes().addFile(scene, kContent / "scenes" / (std::string(scene) + ".json"));
-    rt.scenes().setKeepPrototypes(false);
-    play(rt, c.scene, c.level, 0);
-    const Snapshot fresh(rt.world());
-    ASSERT_EQ(compare(fresh, rt.world()), std::vector<std::string>{}) << "the snapshot holds the scene as it is";
-    const std::size_t objects = rt.world().objectCount();
-    const int sequences = rt.world().runningSequences(), calls = rt.world().pendingCalls();
-
-    rt.scenes().setKeepPrototypes(true);
-    play(rt, c.scene, 0, 4);
-    play(rt, "GamePlayOffroad", 2, 2);
-    play(rt, c.scene, c.level, 0);
-    EXPECT_EQ(compare(fresh, rt.world()), std::vector<std::string>{});
+    setUp(rt, true);
+    history(rt);
+    EXPECT_EQ(compare(*fresh, rt.world()), std::vector<std::string>{});
     EXPECT_EQ(rt.world().objectCount(), objects);
     EXPECT_EQ(rt.world().runningSequences(), sequences);
     EXPECT_EQ(rt.world().pendingCalls(), calls);
