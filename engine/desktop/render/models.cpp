@@ -100,44 +100,44 @@ MeshData tractor(const ModelFit& fit, Vec3 fallback, float fallbackY) {
   return m;
 }
 
-// Running gear of a trailer: a frame, two axles of wheels, landing legs.
+// A trailer's frame, landing legs, bumper and lamps; its wheels are drawn
+// apart, from its own running gear.
 void trailerChassis(MeshData& m, float front, float rear, float deck) {
-  const MeshData wheel = wheelMesh();
   for (float side : {-1.0f, 1.0f})
     m.box({side * 0.55f - 0.12f, deck - 0.35f, rear}, {side * 0.55f + 0.12f, deck, front}, kDark);
-  for (float z : {rear + 1.2f, rear + 2.5f})
-    for (float side : {-1.0f, 1.0f}) {
-      const Mat4 place = translation({side * 1.0f, 0.5f, z}) * [] {
-        Mat4 s = Mat4::identity();
-        s.at(0, 0) = 0.45f;
-        s.at(1, 1) = 0.5f;
-        s.at(2, 2) = 0.5f;
-        return s;
-      }();
-      m.append(wheel, place);
-    }
   for (float side : {-1.0f, 1.0f})
     m.box({side * 0.9f - 0.06f, 0.05f, front - 2.2f}, {side * 0.9f + 0.06f, deck - 0.3f, front - 2.05f}, kSteel);
   m.box({-1.25f, deck - 0.6f, rear}, {1.25f, deck - 0.35f, rear + 0.12f}, kDark);
   rearLights(m, 1.2f, deck - 0.6f, rear);
 }
 
-MeshData flatTrailer() {
+// The trailer's own collider, or the game's trailer size inside a hitching
+// volume.
+Body trailerBody(const ModelFit& fit, float height, float centreY) {
+  if (fit.present && !fit.trigger) return Body(fit.size, fit.center);
+  return Body(Vec3{2.5f, height, 9}, Vec3{0, centreY, 0});
+}
+
+MeshData flatTrailer(const ModelFit& fit) {
   MeshData m;
-  const float front = 6.0f, rear = -6.0f, deck = 1.3f;
-  trailerChassis(m, front, rear, deck);
-  m.box({-1.25f, deck, rear}, {1.25f, deck + 0.18f, front}, kPaint);
-  m.box({-1.25f, deck + 0.18f, front - 0.1f}, {1.25f, deck + 1.3f, front}, kSteel);
+  const Body b = trailerBody(fit, 1.4f, 1.6f);
+  const float deck = b.bottom + 0.4f;
+  trailerChassis(m, b.front, b.rear, deck);
+  m.box({-b.halfWidth, deck, b.rear}, {b.halfWidth, deck + 0.18f, b.front}, kPaint);
+  m.box({-b.halfWidth, deck + 0.18f, b.front - 0.1f}, {b.halfWidth, deck + 1.3f, b.front}, kSteel);
   return m;
 }
 
-MeshData tankTrailer() {
+MeshData tankTrailer(const ModelFit& fit) {
   MeshData m;
-  const float front = 6.0f, rear = -6.0f, deck = 1.3f;
-  trailerChassis(m, front, rear, deck);
-  m.cylinder({0, deck + 1.15f, rear + 0.3f}, {0, deck + 1.15f, front - 0.4f}, 1.2f, kPaint, 18);
-  for (float z : {rear + 2.0f, 0.0f, front - 2.0f}) m.cylinder({0, deck + 1.15f, z - 0.06f}, {0, deck + 1.15f, z + 0.06f}, 1.23f, kSteel, 18);
-  m.box({-0.35f, deck + 2.35f, rear + 1.0f}, {0.35f, deck + 2.45f, front - 1.5f}, kSteel);
+  const Body b = trailerBody(fit, 2.2f, 2.0f);
+  const float deck = b.bottom + 0.4f, radius = std::min(b.halfWidth, (b.top - deck) / 2 + 0.1f);
+  trailerChassis(m, b.front, b.rear, deck);
+  const float axis = deck + radius;
+  m.cylinder({0, axis, b.rear + 0.3f}, {0, axis, b.front - 0.4f}, radius, kPaint, 18);
+  for (float z : {b.rear + 2.0f, (b.rear + b.front) / 2, b.front - 2.0f})
+    m.cylinder({0, axis, z - 0.06f}, {0, axis, z + 0.06f}, radius + 0.03f, kSteel, 18);
+  m.box({-0.35f, axis + radius, b.rear + 1.0f}, {0.35f, axis + radius + 0.1f, b.front - 1.5f}, kSteel);
   return m;
 }
 
@@ -367,8 +367,8 @@ constexpr Entry kModels[] = {
     {"truck_small", smallTruck},
     {"truck_big", [](const ModelFit& f) { return tractor(f, {2.5f, 1.8f, 8.5f}, 1.8f); }},
     {"truck_tanker", [](const ModelFit& f) { return tractor(f, {2.5f, 2.0f, 10.0f}, 1.9f); }},
-    {"trailer", [](const ModelFit&) { return flatTrailer(); }},
-    {"tanker_trailer", [](const ModelFit&) { return tankTrailer(); }},
+    {"trailer", flatTrailer},
+    {"tanker_trailer", tankTrailer},
     {"crate", crate},
     {"car", car},
     {"bus", [](const ModelFit&) { return bus(); }},
@@ -409,6 +409,7 @@ WheelLayout restingWheels(std::string_view model) {
   if (model == "truck_small") return {true, 0.5f, 3.6f, 2.0f, 0, 0.4f};
   if (model == "truck_big") return {true, 0.5f, 5.5f, 2.3f, 0, 0.4f};
   if (model == "truck_tanker") return {true, 0.5f, 6.0f, 2.3f, 0, 0.4f};
+  if (model == "trailer" || model == "tanker_trailer") return {true, 0.5f, 1.4f, 2.3f, -3, 0.4f};
   return {};
 }
 

@@ -19,6 +19,7 @@ struct ModelFit {
   bool present = false;
   Vec3 size{1, 1, 1};
   Vec3 center;
+  bool trigger = false;  // a volume the model sits in, not its body
 };
 
 // Whether the name is in the library.
@@ -28,8 +29,9 @@ struct ModelFit {
 // A wheel of radius 1 and width 1 around the X axis, centred at its hub.
 [[nodiscard]] MeshData wheelMesh();
 
-// Where a truck model's four wheels sit when no vehicle drives it (the
-// menu's show trucks): the same as the game's tuning of that class.
+// Where a truck's or trailer's four wheels sit when no vehicle drives it
+// (the menu's show trucks, a loose trailer): the same as the game's tuning of
+// that class.
 struct WheelLayout {
   bool present = false;
   float radius = 0.5f, wheelBase = 4, trackWidth = 2, axleZ = 0, hubHeight = 0.4f;

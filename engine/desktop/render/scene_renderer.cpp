@@ -45,7 +45,7 @@ std::string modelKey(const MeshRenderer& m, const ModelFit& fit) {
 // The object's box collider, or its parent's for a part without one.
 ModelFit fitOf(const SceneObject& o) {
   for (const SceneObject* at = &o; at; at = at == &o ? o.parent() : nullptr)
-    if (const auto* box = at->get<BoxCollider>()) return {true, box->size, box->center};
+    if (const auto* box = at->get<BoxCollider>()) return {true, box->size, box->center, box->isTrigger};
   return {};
 }
 

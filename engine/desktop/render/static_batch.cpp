@@ -21,7 +21,7 @@ constexpr float kSmallSize = 9;    // an object no larger across is a detail
 // The object's box collider, or its parent's for a part without one.
 ModelFit fitOf(const SceneObject& o) {
   for (const SceneObject* at = &o; at; at = at == &o ? o.parent() : nullptr)
-    if (const auto* box = at->get<BoxCollider>()) return {true, box->size, box->center};
+    if (const auto* box = at->get<BoxCollider>()) return {true, box->size, box->center, box->isTrigger};
   return {};
 }
 
