@@ -317,8 +317,9 @@ void TruckMission::showProp(LevelRunManager& r, int index, bool shown) {
   if (SceneObject* prop = r.elementRef(*scene.props, index, scene.field)) prop->setActive(shown);
 }
 
+// On every level, refuelling or not: only the props and the scripted drive
+// belong to the refuelling levels.
 void TruckMission::handTruckToMover(LevelRunManager& r) {
-  if (!r.refuelScene(r.Levelno).props) return;
   SceneObject* truck = r.require(r.ActiveTruck, "ActiveTruck");
   if (!truck) return;
   if (auto* drive = truck->get<VehicleDriveController>()) drive->setEnabled(false);
