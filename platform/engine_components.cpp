@@ -5,6 +5,7 @@
 #include "platform/path_mover.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
+#include "platform/timed_removal.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 
@@ -30,6 +31,7 @@ void registerEngineComponents(ComponentRegistry& r) {
   r.add<VehicleDriveController>("VehicleDriveController");
   r.add<PedalButton>("PedalButton");
   r.add<PathMover>("PathMover");
+  r.add<TimedRemoval>("TimedRemoval");
 }
 
 }  // namespace hauler

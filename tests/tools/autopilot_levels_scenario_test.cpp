@@ -16,6 +16,7 @@
 #include "missions/GameManager.h"
 #include "missions/GameManagerParking.h"
 #include "missions/OffroadGameManager.h"
+#include "platform/rendering.h"
 #include "tests/support/test_runtime.h"
 #include "tools/levelbuilder/level_builder.h"
 
@@ -118,6 +119,30 @@ TEST(AutopilotLevels, EveryParkingLevelIsCompleted) {
     EXPECT_TRUE(manager->isComp) << (manager->isFail ? "failed" : "still running") << " after " << seconds << " s";
     d.expectNoDiagnostic();
   }
+}
+
+// A struck parking obstacle throws a visible spark that goes by itself.
+TEST(AutopilotLevels, AParkingHitShowsASparkThatRemovesItself) {
+  LevelDrive d({"parking.json", "GamePlayParking", "GamePlayParking.json"}, 0);
+  ASSERT_TRUE(d.loaded);
+  GameManagerParking* manager = GameManagerParking::instance.get();
+  ASSERT_NE(manager, nullptr);
+  Autopilot pilot(d.rt.world(), *manager->ActiveTruck);
+  SceneObject* spark = nullptr;
+  for (int frame = 0; frame < 600 && !spark; ++frame) {
+    pilot.crash(CrashReason::Hits);
+    d.rt.step();
+    spark = d.rt.world().findNamed("Spark");
+  }
+  ASSERT_NE(spark, nullptr) << "no spark after 10 s of driving into the cones";
+  const Ref<SceneObject> live(spark);
+  EXPECT_TRUE(spark->activeInScene());
+  EXPECT_NE(spark->get<MeshRenderer>(), nullptr);
+  d.rt.step(30);  // half its lifetime
+  EXPECT_TRUE(static_cast<bool>(live));
+  d.rt.step(10);
+  EXPECT_FALSE(static_cast<bool>(live));
+  d.expectNoDiagnostic();
 }
 
 // ---- Crash test ----
