@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "bot/Autopilot.h"
@@ -117,6 +118,59 @@ TEST(AutopilotLevels, EveryParkingLevelIsCompleted) {
     ASSERT_NE(manager, nullptr);
     const double seconds = d.drive(*manager->ActiveTruck, [&] { return manager->isComp || manager->isFail; }, 180);
     EXPECT_TRUE(manager->isComp) << (manager->isFail ? "failed" : "still running") << " after " << seconds << " s";
+    d.expectNoDiagnostic();
+  }
+}
+
+// ---- Closing and stop scenes: a live camera always frames them ----
+
+// Whether a live camera looks at one of the points (within 40 degrees of
+// its axis, inside its far plane).
+bool liveViewHolds(const World& w, std::initializer_list<Vec3> points) {
+  for (Component* c : w.componentsOf<Camera>()) {
+    if (c->destroyed() || !c->enabled() || !c->object().activeInScene()) continue;
+    const SceneObject& cam = c->object();
+    for (Vec3 p : points) {
+      const Vec3 to = p - cam.position();
+      const float d = to.length();
+      if (d > 0.5f && d < static_cast<Camera*>(c)->farPlane && dot(to * (1 / d), cam.forward()) > std::cos(40 * kDegToRad))
+        return true;
+    }
+  }
+  return false;
+}
+
+TEST(AutopilotLevels, PumpScenesKeepTheTruckOrThePumpInALiveView) {
+  const struct {
+    LevelScene env;
+    std::size_t level;
+    int pump;  // C_2 element the delivery shows; -1: a pump stop on the way
+  } cases[] = {{{"city.json", "GamePlay", "GamePlay.json"}, 42, 0},
+               {{"offroad.json", "GamePlayOffroad", "GamePlayOffroad.json"}, 58, 3},
+               {{"city.json", "GamePlay", "GamePlay.json"}, 8, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.env.scene) + " level " + std::to_string(c.level));
+    LevelDrive d(c.env, c.level);
+    ASSERT_TRUE(d.loaded);
+    ASSERT_TRUE(d.rt.press("Ok"));
+    d.rt.step();
+    LevelRunManager* manager = runManager(d.rt.world());
+    ASSERT_NE(manager, nullptr);
+    SceneObject& truck = *manager->ActiveTruck;
+    SceneObject& canvas = *manager->DriveCanvas;
+    // The scene starts when the truck is frozen and the driving controls go.
+    d.drive(truck, [&] { return !canvas.activeSelf() || manager->isComp || manager->isFail; }, 300);
+    ASSERT_FALSE(canvas.activeSelf());
+    const SceneObject* pump = c.pump >= 0 ? manager->C_2.at(static_cast<std::size_t>(c.pump)).get() : nullptr;
+    int frames = 0, framed = 0;
+    const int after = c.pump >= 0 ? 120 : 0;  // behind the completion panel too
+    for (int left = after; left >= 0 && frames < 20 * 60; ++frames) {
+      if (manager->isComp || canvas.activeSelf()) --left;
+      framed += liveViewHolds(d.rt.world(), {truck.position(), pump ? pump->position() : truck.position()}) ? 1 : 0;
+      d.rt.step();
+    }
+    EXPECT_GT(frames, 6 * 60);
+    EXPECT_EQ(framed, frames);
     d.expectNoDiagnostic();
   }
 }

@@ -193,7 +193,8 @@ class Kinds {
   static void check(const Json& kinds) {
     static constexpr std::string_view known[] = {"checkpoint", "gate",   "turn",   "pump",       "finish", "hitch",
                                                  "hitchArea",  "coin",   "car",    "obstacle",   "start",  "finishCam",
-                                                 "driver",     "worker", "gateKeeper", "figure", "refuelProp"};
+                                                 "driver",     "worker", "gateKeeper", "figure", "refuelProp",
+                                                 "pumpScene"};
     if (!kinds.is_object()) fail("template: 'kinds' must be an object");
     for (auto it = kinds.begin(); it != kinds.end(); ++it) {
       bool ok = false;
@@ -222,6 +223,7 @@ struct Generated {
   Json drivers = Json::array();
   Json workers = Json::array();
   Json gateKeepers = Json::array();
+  std::vector<std::pair<int, std::string>> pumps;  // pump number, object id
 };
 
 class LevelWriter {
@@ -314,6 +316,7 @@ class LevelWriter {
     std::sort(chain_.begin(), chain_.end());
     groupRoute();
     writeFinishScene();
+    writePumpScene();
     writeFuelStation();
     writeTraffic();
     writeFigures();
@@ -431,9 +434,13 @@ class LevelWriter {
 
   void writeFinish(std::initializer_list<std::string_view> tags, std::initializer_list<double> size) {
     const Where w = field("finish");
-    const Placed p = placed(required("finish"), {"tag"}, w);
+    const Placed p = placed(required("finish"), {"tag", "pump"}, w);
     std::string tag = "Finish";
     if (level_["finish"].contains("tag")) tag = oneOf(level_["finish"]["tag"], tags, w.dot("tag"));
+    if (level_["finish"].contains("pump")) {
+      if (tag != "Finish2") w.dot("pump").fail("is for a pump delivery (\"Finish2\") only");
+      pump_ = wholeNumber(level_["finish"]["pump"], 0, 9, w.dot("pump"));
+    }
     volume("finish", "Finish", tag, p, Json(size), lastRoutePoint_);
     finish_ = p.at;
     finishTag_ = tag;
@@ -493,6 +500,24 @@ class LevelWriter {
       children_.push_back(std::move(o));
       f.list->push_back(f.id);
     }
+  }
+
+  // A pump delivery ("Finish2" with "pump": k) shows pump k ("pump<k>", the
+  // run manager's C_2[k]) at the finish: the pump beside the truck and its
+  // own camera framing both, since the chase camera is off while it plays.
+  void writePumpScene() {
+    if (pump_ < 0) return;
+    const std::string id = "pump" + std::to_string(pump_);
+    for (const auto& [k, other] : out_.pumps)
+      if (k == pump_) field("finish").dot("pump").fail("pump " + std::to_string(k) + " is already shown by another level");
+    Json cam{{"name", "PumpCam"}, {"position", Json::array({-9, 5, -11})},
+             {"rotation", Json::array({0, headingFrom({-9, 0, -11}, {0, 0, 0}), 0})},
+             {"components", Json::array({Json{{"type", "Camera"}}})}};
+    Json o{{"name", "Pump" + std::to_string(pump_)}, {"id", id}, {"active", false}, {"position", position(finish_)},
+           {"rotation", Json::array({0, finishYaw_, 0})}, {"children", Json::array({std::move(cam)})}};
+    kinds_.apply("pumpScene", o);
+    children_.push_back(std::move(o));
+    out_.pumps.emplace_back(pump_, id);
   }
 
   void writeCoins() {
@@ -598,13 +623,22 @@ class LevelWriter {
   double finishYaw_ = 0;
   std::vector<std::size_t> chain_;  // indices in children_ of the route's stops
   bool hasHitchArea_ = false;
+  int pump_ = -1;  // the pump a pump delivery shows; -1: none
 };
 
 // Replaces the template's placeholders with the generated parts and expands
 // its repeats.
 class Filler {
  public:
-  explicit Filler(const Generated& g) : g_(g) {}
+  explicit Filler(const Generated& g) : g_(g) {
+    // "$pumps": the pump ids by pump number, which must run 0, 1, 2, ...
+    std::vector<std::pair<int, std::string>> pumps = g.pumps;
+    std::sort(pumps.begin(), pumps.end());
+    for (std::size_t k = 0; k < pumps.size(); ++k) {
+      if (pumps[k].first != static_cast<int>(k)) fail("levels: no level shows pump " + std::to_string(k));
+      pumpIds_.push_back(pumps[k].second);
+    }
+  }
 
   Json fill(const Json& v, const std::string& where) {
     if (v.is_string()) return text(v.get<std::string>(), where);
@@ -742,10 +776,12 @@ class Filler {
     if (name == "$drivers") return g_.drivers;
     if (name == "$workers") return g_.workers;
     if (name == "$gateKeepers") return g_.gateKeepers;
+    if (name == "$pumps") return pumpIds_;
     fail("template" + where + ": unknown placeholder '" + name + "'");
   }
 
   const Generated& g_;
+  Json pumpIds_ = Json::array();
   std::vector<Counter> counters_;
 };
 
