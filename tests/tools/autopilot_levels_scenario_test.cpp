@@ -175,6 +175,32 @@ TEST(AutopilotLevels, PumpScenesKeepTheTruckOrThePumpInALiveView) {
   }
 }
 
+// Once route guidance shows a mission's finish, its area and the arrows
+// from the last stop show with it.
+TEST(AutopilotLevels, AShownFinishShowsItsAreaAndTheWayToIt) {
+  for (const LevelScene& env : {LevelScene{"city.json", "GamePlay", "GamePlay.json"},
+                                LevelScene{"offroad.json", "GamePlayOffroad", "GamePlayOffroad.json"}}) {
+    SCOPED_TRACE(env.scene);
+    LevelDrive d(env, 1);
+    ASSERT_TRUE(d.loaded);
+    ASSERT_TRUE(d.rt.press("Ok"));
+    d.rt.step();
+    LevelRunManager* manager = runManager(d.rt.world());
+    ASSERT_NE(manager, nullptr);
+    SceneObject* finish = nullptr;
+    d.drive(*manager->ActiveTruck, [&] { return (finish = d.rt.world().findWithTag("Finish")) != nullptr; }, 120);
+    ASSERT_NE(finish, nullptr) << "the finish never showed";
+    const SceneObject* area = finish->findChild("Area");
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->activeInScene());
+    EXPECT_NE(area->get<MeshRenderer>(), nullptr);
+    const SceneObject* way = finish->findChild("Way0");
+    ASSERT_NE(way, nullptr) << "no arrow between the last stop and the finish";
+    EXPECT_TRUE(way->activeInScene());
+    EXPECT_NE(way->get<MeshRenderer>(), nullptr);
+  }
+}
+
 // A struck parking obstacle throws a visible spark that goes by itself.
 TEST(AutopilotLevels, AParkingHitShowsASparkThatRemovesItself) {
   LevelDrive d({"parking.json", "GamePlayParking", "GamePlayParking.json"}, 0);

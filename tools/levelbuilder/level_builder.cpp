@@ -194,7 +194,7 @@ class Kinds {
     static constexpr std::string_view known[] = {"checkpoint", "gate",   "turn",   "pump",       "finish", "hitch",
                                                  "hitchArea",  "coin",   "car",    "obstacle",   "start",  "finishCam",
                                                  "driver",     "worker", "gateKeeper", "figure", "refuelProp",
-                                                 "pumpScene"};
+                                                 "pumpScene", "finishArea", "finishWay"};
     if (!kinds.is_object()) fail("template: 'kinds' must be an object");
     for (auto it = kinds.begin(); it != kinds.end(); ++it) {
       bool ok = false;
@@ -445,6 +445,43 @@ class LevelWriter {
     finish_ = p.at;
     finishTag_ = tag;
     finishYaw_ = p.hasYaw ? p.yaw : headingFrom(lastRoutePoint_, p.at);
+    if (mission_) markFinish(children_.back(), p.size.is_null() ? Json(size) : p.size);
+  }
+
+  // ---- The finish shows, and so does the way to it ----
+  // A mission finish is a trigger volume, shown after the last stop: its
+  // children (shown with it) are the area on the ground and arrows every
+  // kWayStep metres from the last stop, so that the way there reads at a glance.
+  static constexpr double kWayStep = 10;
+
+  // `at` in the finish's own frame.
+  [[nodiscard]] Point inFinishFrame(const Point& at) const {
+    const double yaw = finishYaw_ * std::numbers::pi / 180.0;
+    const double dx = at.x - finish_.x, dz = at.z - finish_.z;
+    return {tidy(dx * std::cos(yaw) - dz * std::sin(yaw)), 0, tidy(dx * std::sin(yaw) + dz * std::cos(yaw))};
+  }
+
+  void markFinish(Json& finish, const Json& size) {
+    Json children = Json::array();
+    Json area{{"name", "Area"}, {"position", Json::array({0, 0.03, 0})},
+              {"scale", Json::array({size[0], 0.05, size[2]})}};
+    kinds_.apply("finishArea", area);
+    children.push_back(std::move(area));
+    const Point from = inFinishFrame(lastRoutePoint_);
+    const double length = std::hypot(from.x, from.z);
+    const double heading = headingFrom(from, {});
+    int k = 0;
+    for (double d = kWayStep; d < length - kWayStep / 2; d += kWayStep, ++k) {
+      const double t = d / length;
+      Json way{{"name", "Way" + std::to_string(k)},
+               {"position", Json::array({tidy(from.x * (1 - t)), 0.05, tidy(from.z * (1 - t))})},
+               {"rotation", Json::array({0, heading, 0})}};
+      kinds_.apply("finishWay", way);
+      children.push_back(std::move(way));
+    }
+    Json& list = finish["children"];
+    if (!list.is_array()) list = Json::array();
+    for (Json& c : children) list.push_back(std::move(c));
   }
 
   // A point `ahead` metres along the finish's heading and `right` to its side.
