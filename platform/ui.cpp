@@ -66,7 +66,7 @@ void ValueSlider::describe(TypeBuilder<ValueSlider>& t) {
 
 void ImageWidget::describe(TypeBuilder<ImageWidget>& t) {
   describeWidget(t);
-  t.field("sprite", &ImageWidget::sprite).field("color", &ImageWidget::color);
+  t.field("sprite", &ImageWidget::sprite).field("color", &ImageWidget::color).field("angle", &ImageWidget::angle);
 }
 
 void ButtonWidget::describe(TypeBuilder<ButtonWidget>& t) {

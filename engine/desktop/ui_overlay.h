@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/desktop/frame_scene.h"
 #include "platform/ref.h"
@@ -40,9 +41,14 @@ class UiOverlay {
   UiOverlay& operator=(const UiOverlay&) = delete;
   ~UiOverlay();
 
-  // Pointer events in window coordinates, against the scene as last gathered.
+  // Plans the scene's widgets and the driving controls on this screen
+  // around the banners showing (engine/desktop/screen_plan.h); the pointer
+  // and the drawing then use the plan.
+  void layOut(FrameScene& scene, const ScreenLayout& screen, const std::vector<PixelRect>& banners) const;
+
+  // Pointer events in window coordinates, against the scene as last laid out.
   void pointerDown(const FrameScene& scene, const ScreenLayout& screen, float x, float y);
-  void pointerMove(const ScreenLayout& screen, float x, float y);
+  void pointerMove(const FrameScene& scene, const ScreenLayout& screen, float x, float y);
   void pointerUp(const FrameScene& scene, const ScreenLayout& screen, float x, float y);
 
   // Presses and releases the truck's pedals from the held control; returns
@@ -51,8 +57,10 @@ class UiOverlay {
 
   void draw(ImDrawList& list, const FrameScene& scene, const ScreenLayout& screen);
 
-  // The driving controls' places on the reference screen.
+  // The driving controls' authored places on the reference screen, and
+  // their labels.
   [[nodiscard]] static ScreenRect controlRect(Pedal pedal);
+  [[nodiscard]] static const char* labelOf(Pedal pedal);
 
  private:
   struct Texture {
@@ -61,9 +69,10 @@ class UiOverlay {
   };
 
   [[nodiscard]] Widget* topmostAt(const FrameScene& scene, const ScreenLayout& screen, float x, float y) const;
-  [[nodiscard]] std::optional<Pedal> controlAt(const FrameScene& scene, const ScreenLayout& screen, float x, float y) const;
+  [[nodiscard]] std::optional<Pedal> controlAt(const FrameScene& scene, float x, float y) const;
   [[nodiscard]] bool showsControl(const FrameScene& scene, Pedal pedal) const;
-  void setSlider(ValueSlider& slider, const ScreenLayout& screen, float x) const;
+  [[nodiscard]] static PixelRect rectOf(const FrameScene& scene, const Widget& w, const ScreenLayout& screen);
+  void setSlider(const FrameScene& scene, ValueSlider& slider, const ScreenLayout& screen, float x) const;
   void drawWidget(ImDrawList& list, const Widget& w, const PixelRect& r, const ScreenLayout& screen);
   void drawControls(ImDrawList& list, const FrameScene& scene, const ScreenLayout& screen) const;
   unsigned texture(const std::string& file);
