@@ -6,6 +6,7 @@
 #include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/timed_removal.h"
+#include "platform/upright_recovery.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 
@@ -33,6 +34,7 @@ void registerEngineComponents(ComponentRegistry& r) {
   r.add<PedalButton>("PedalButton");
   r.add<PathMover>("PathMover");
   r.add<TimedRemoval>("TimedRemoval");
+  r.add<UprightRecovery>("UprightRecovery");
 }
 
 }  // namespace hauler

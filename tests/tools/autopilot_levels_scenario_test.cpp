@@ -18,6 +18,8 @@
 #include "missions/GameManagerParking.h"
 #include "missions/OffroadGameManager.h"
 #include "platform/rendering.h"
+#include "platform/upright_recovery.h"
+#include "platform/vehicle.h"
 #include "tests/support/test_runtime.h"
 #include "tools/levelbuilder/level_builder.h"
 
@@ -198,6 +200,45 @@ TEST(AutopilotLevels, AShownFinishShowsItsAreaAndTheWayToIt) {
     ASSERT_NE(way, nullptr) << "no arrow between the last stop and the finish";
     EXPECT_TRUE(way->activeInScene());
     EXPECT_NE(way->get<MeshRenderer>(), nullptr);
+  }
+}
+
+// ---- Bounded worlds: no truck is left where it can neither finish nor fail ----
+
+TEST(AutopilotLevels, ARolledTruckIsSetUprightAndAWallHoldsOneDrivenOffTheGround) {
+  const struct {
+    LevelScene env;
+    bool mission;
+    float edgeZ;  // the ground's near edge, behind the start
+  } cases[] = {{{"city.json", "GamePlay", "GamePlay.json"}, true, -50},
+               {{"offroad.json", "GamePlayOffroad", "GamePlayOffroad.json"}, true, -50},
+               {{"parking.json", "GamePlayParking", "GamePlayParking.json"}, false, -30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env.scene);
+    LevelDrive d(c.env, 0);
+    ASSERT_TRUE(d.loaded);
+    if (c.mission) {
+      ASSERT_TRUE(d.rt.press("Ok"));
+    }
+    d.rt.step(30);
+    SceneObject* truck = d.rt.world().findWithTag("Player");
+    ASSERT_NE(truck, nullptr);
+    const auto* recovery = truck->get<UprightRecovery>();
+    ASSERT_NE(recovery, nullptr);
+    // On its roof: set down upright within the recovery time and a second.
+    truck->setPosition(truck->position() + Vec3{0, 1, 0});
+    truck->setLocalEuler({0, 0, 180});
+    d.rt.runSeconds(recovery->seconds + 1);
+    EXPECT_EQ(recovery->recoveries(), 1);
+    EXPECT_GT(truck->up().y, 0.9f);
+    // Backwards at full throttle off the near edge: the wall stops it.
+    InputState& input = d.rt.world().input();
+    input.setAxis(VehicleDriveController::kThrottleAxis, -1);
+    d.rt.runSeconds(20);
+    input.setAxis(VehicleDriveController::kThrottleAxis, 0);
+    EXPECT_GT(truck->position().z, c.edgeZ);
+    EXPECT_GT(truck->position().y, -1);
+    d.expectNoDiagnostic();
   }
 }
 
