@@ -88,8 +88,10 @@ DesktopSession::DesktopSession(Runtime& runtime, DesktopWindow& window, SessionO
       ui_(options.contentDir),
       ads_(runtime.primaryAds(), runtime.secondaryAds()),
       mixer_(options.contentDir, options.audio),
-      measureWork_(options.measureWork) {
+      measureWork_(options.measureWork),
+      contentDir_(options.contentDir) {
   if (!mixer_.silentReason().empty()) std::fprintf(stderr, "hauler: %s\n", mixer_.silentReason().c_str());
+  followLanguage();
   scene_ = gatherScene(runtime_.world());
   ui_.layOut(scene_, layout(), ads_.visibleBanners(layout()));
 }
@@ -174,11 +176,24 @@ bool DesktopSession::frame(int steps) {
   if (runtime_.app().quitRequests > 0) open_ = false;
   mixer_.sync(runtime_.world());
   applyPointerMode();
+  followLanguage();
   scene_ = gatherScene(runtime_.world());
   ui_.layOut(scene_, layout(), ads_.visibleBanners(layout()));
   scene_.draw.seconds = static_cast<float>(ticksToSeconds(runtime_.frameTicks() * steps));
   draw();
   return open_;
+}
+
+void DesktopSession::followLanguage() {
+  std::int32_t wanted = runtime_.settings().get(kLanguageKey);
+  if (wanted < 0 || static_cast<std::size_t>(wanted) >= languages().size()) wanted = 0;
+  if (wanted == language_) return;
+  language_ = wanted;
+  std::string error;
+  std::optional<Translations> texts = Translations::load(contentDir_ / "lang", languages()[wanted].code, error);
+  // Without its table the game still runs, in its source language.
+  if (!texts) runtime_.log().warn("Language: " + error);
+  ui_.setTranslations(texts ? std::move(*texts) : Translations());
 }
 
 void DesktopSession::draw() {
