@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 #include <btBulletDynamicsCommon.h>
@@ -230,10 +231,11 @@ void BulletPhysics::Impl::gatherParts(SceneObject& o, SceneObject& bodyObject, c
     cols.push_back(col);
     poses.push_back(rel);
     std::uintptr_t id = reinterpret_cast<std::uintptr_t>(col);
-    float idf[2];
+    float idf[sizeof id / sizeof(float)];  // two floats for 64-bit addresses, one for 32-bit
     static_assert(sizeof idf == sizeof id);
     std::memcpy(idf, &id, sizeof id);
-    sig.insert(sig.end(), {idf[0], idf[1], static_cast<float>(k.kind), k.a, k.b, k.c});
+    sig.insert(sig.end(), std::begin(idf), std::end(idf));
+    sig.insert(sig.end(), {static_cast<float>(k.kind), k.a, k.b, k.c});
     const btVector3& p = rel.getOrigin();
     const btMatrix3x3& r = rel.getBasis();
     sig.insert(sig.end(), {static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())});

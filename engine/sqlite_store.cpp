@@ -232,6 +232,14 @@ bool makeFolders(const fs::path& dir, std::string& error) {
 
 // Renames without ever replacing an existing `to`. Returns 0 or an errno.
 int renameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef __EMSCRIPTEN__
+  // The browser's file system lives in this one program, which has no hard
+  // links and no renameat2; nothing else can create `to` between the check
+  // and the rename.
+  struct stat st {};
+  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+#else
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // The file system cannot rename without replacing: a hard link fails on an
@@ -241,6 +249,7 @@ int renameNoReplace(const fs::path& from, const fs::path& to) {
   int err = errno;
   ::unlink(to.c_str());
   return err;
+#endif
 }
 
 std::string localTimestamp() {

@@ -1,7 +1,5 @@
 #include "engine/desktop/ui_overlay.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
 #include <imgui.h>
 #include <stb_image.h>
 
@@ -10,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/desktop/gl.h"
 #include "platform/world.h"
 
 namespace hauler {
@@ -93,29 +92,43 @@ std::optional<Pedal> UiOverlay::controlAt(const FrameScene& scene, const ScreenL
   return std::nullopt;
 }
 
-void UiOverlay::pointerDown(const FrameScene& scene, const ScreenLayout& screen, float x, float y) {
+bool UiOverlay::held(const Component& c) const {
+  return std::any_of(captured_.begin(), captured_.end(), [&](const auto& p) { return p.second.get() == &c; });
+}
+
+bool UiOverlay::held(Pedal pedal) const {
+  return std::any_of(heldControls_.begin(), heldControls_.end(), [&](const auto& p) { return p.second == pedal; });
+}
+
+void UiOverlay::pointerDown(const FrameScene& scene, const ScreenLayout& screen, float x, float y, PointerId pointer) {
   Widget* w = topmostAt(scene, screen, x, y);
   if (auto* button = dynamic_cast<ButtonWidget*>(w); button && button->interactable) {
-    captured_ = button;
+    captured_[pointer] = button;
     button->press();
     return;
   }
   if (auto* slider = dynamic_cast<ValueSlider*>(w)) {
-    captured_ = slider;
+    captured_[pointer] = slider;
     setSlider(*slider, screen, x);
     return;
   }
-  if (!w) heldControl_ = controlAt(scene, screen, x, y);
+  if (w) return;
+  if (const std::optional<Pedal> control = controlAt(scene, screen, x, y)) heldControls_[pointer] = *control;
 }
 
-void UiOverlay::pointerMove(const ScreenLayout& screen, float x, float /*y*/) {
-  if (auto* slider = dynamic_cast<ValueSlider*>(captured_.get())) setSlider(*slider, screen, x);
+void UiOverlay::pointerMove(const ScreenLayout& screen, float x, float /*y*/, PointerId pointer) {
+  const auto it = captured_.find(pointer);
+  if (it == captured_.end()) return;
+  if (auto* slider = dynamic_cast<ValueSlider*>(it->second.get())) setSlider(*slider, screen, x);
 }
 
-void UiOverlay::pointerUp(const FrameScene& /*scene*/, const ScreenLayout& screen, float x, float y) {
-  heldControl_.reset();
-  auto* button = dynamic_cast<ButtonWidget*>(captured_.get());
-  captured_.reset();
+void UiOverlay::pointerUp(const FrameScene& /*scene*/, const ScreenLayout& screen, float x, float y,
+                          PointerId pointer) {
+  heldControls_.erase(pointer);
+  const auto it = captured_.find(pointer);
+  if (it == captured_.end()) return;
+  auto* button = dynamic_cast<ButtonWidget*>(it->second.get());
+  captured_.erase(it);
   if (!button) return;
   button->release();
   // The release may have changed the scene; click only a button still there.
@@ -130,30 +143,35 @@ void UiOverlay::setSlider(ValueSlider& slider, const ScreenLayout& screen, float
 
 TouchDrive UiOverlay::applyDrive(const FrameScene& scene) {
   TouchDrive drive;
-  const std::optional<Pedal> held = scene.vehicle ? heldControl_ : std::nullopt;
   // Release what is no longer held, whichever truck it belongs to.
   for (auto it = pressedPedals_.begin(); it != pressedPedals_.end();) {
-    if (held == it->first) {
+    if (scene.vehicle && held(it->first)) {
       ++it;
       continue;
     }
     if (auto* p = dynamic_cast<PedalButton*>(it->second.get())) p->release();
     it = pressedPedals_.erase(it);
   }
-  if (!held) return drive;
-  for (const auto& ref : scene.vehicle->pedals)
-    if (PedalButton* p = ref.get(); p && p->pedal == *held) {
-      p->press();
-      pressedPedals_[*held] = p;
-      return drive;
+  if (!scene.vehicle) return drive;
+  for (const auto& [pointer, pedal] : heldControls_) {
+    const auto own = std::find_if(scene.vehicle->pedals.begin(), scene.vehicle->pedals.end(),
+                                  [pedal = pedal](const auto& ref) { return ref.get() && ref.get()->pedal == pedal; });
+    if (own != scene.vehicle->pedals.end()) {
+      own->get()->press();
+      pressedPedals_[pedal] = own->get();
+      continue;
     }
-  switch (*held) {
-    case Pedal::Gas: drive.throttle = 1; break;
-    case Pedal::Brake: drive.throttle = -1; break;
-    case Pedal::HandBrake: drive.handBrake = true; break;
-    case Pedal::SteerLeft: drive.steer = -1; break;
-    case Pedal::SteerRight: drive.steer = 1; break;
+    // Opposite controls held together cancel out, as opposite keys do.
+    switch (pedal) {
+      case Pedal::Gas: drive.throttle += 1; break;
+      case Pedal::Brake: drive.throttle -= 1; break;
+      case Pedal::HandBrake: drive.handBrake = true; break;
+      case Pedal::SteerLeft: drive.steer -= 1; break;
+      case Pedal::SteerRight: drive.steer += 1; break;
+    }
   }
+  drive.throttle = std::clamp(drive.throttle, -1.0f, 1.0f);
+  drive.steer = std::clamp(drive.steer, -1.0f, 1.0f);
   return drive;
 }
 
@@ -189,12 +207,12 @@ void UiOverlay::drawWidget(ImDrawList& list, const Widget& w, const PixelRect& r
   } else if (const auto* button = dynamic_cast<const ButtonWidget*>(&w)) {
     Color c = button->sprite.empty() ? kButtonColor : button->sprite.color;
     if (!button->interactable) c.a *= 0.45f;
-    const bool held = captured_.get() == button;
+    const bool pressed = held(*button);
     if (const unsigned tex = button->sprite.file.empty() ? 0 : texture(button->sprite.file))
       list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(tex)), a, b, {0, 0}, {1, 1},
-                    rgba(c, held ? 0.7f : 1));
+                    rgba(c, pressed ? 0.7f : 1));
     else
-      list.AddRectFilled(a, b, rgba(c, held ? 0.7f : 1), 10 * s);
+      list.AddRectFilled(a, b, rgba(c, pressed ? 0.7f : 1), 10 * s);
     const float size = std::min((r.y1 - r.y0) * 0.45f, 30 * s);
     drawText(list, button->label, r, size, rgba({1, 1, 1, button->interactable ? 1.0f : 0.6f}));
   } else if (const auto* label = dynamic_cast<const TextLabel*>(&w)) {
@@ -214,7 +232,7 @@ void UiOverlay::drawControls(ImDrawList& list, const FrameScene& scene, const Sc
   for (const ControlLook& c : kControls) {
     if (!showsControl(scene, c.pedal)) continue;
     const PixelRect r = place(c.rect, screen);
-    list.AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, rgba(heldControl_ == c.pedal ? kControlHeldColor : kControlColor),
+    list.AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, rgba(held(c.pedal) ? kControlHeldColor : kControlColor),
                        16 * s);
     drawText(list, c.label, r, std::min(30 * s, (r.y1 - r.y0) * 0.4f), rgba({1, 1, 1, 0.9f}));
   }

@@ -4,7 +4,9 @@
 // under it, and touch-sized driving controls while a truck is driven.
 //
 // A button takes the pointer when it is pressed on it: press() then, and on
-// release release() and, when the pointer is still on it, click(). An image
+// release release() and, when the pointer is still on it, click(). Each
+// pointer (the mouse, or one finger of a touch screen) is followed on its
+// own, so one thumb can steer while the other holds the gas. An image
 // blocks the pointer for what lies beneath it, as a panel does; a label does
 // not.
 //
@@ -13,6 +15,7 @@
 // add to the input axes the drive controller reads. A kind whose pedal the
 // scene already shows as a widget of its own gets no extra control.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -40,12 +43,16 @@ class UiOverlay {
   UiOverlay& operator=(const UiOverlay&) = delete;
   ~UiOverlay();
 
-  // Pointer events in window coordinates, against the scene as last gathered.
-  void pointerDown(const FrameScene& scene, const ScreenLayout& screen, float x, float y);
-  void pointerMove(const ScreenLayout& screen, float x, float y);
-  void pointerUp(const FrameScene& scene, const ScreenLayout& screen, float x, float y);
+  // Which pointer an event is from: the mouse, or a finger by its number.
+  using PointerId = std::int64_t;
+  static constexpr PointerId kMouse = -1;
 
-  // Presses and releases the truck's pedals from the held control; returns
+  // Pointer events in window coordinates, against the scene as last gathered.
+  void pointerDown(const FrameScene& scene, const ScreenLayout& screen, float x, float y, PointerId pointer = kMouse);
+  void pointerMove(const ScreenLayout& screen, float x, float y, PointerId pointer = kMouse);
+  void pointerUp(const FrameScene& scene, const ScreenLayout& screen, float x, float y, PointerId pointer = kMouse);
+
+  // Presses and releases the truck's pedals from the held controls; returns
   // what goes to the axes instead.
   [[nodiscard]] TouchDrive applyDrive(const FrameScene& scene);
 
@@ -70,8 +77,11 @@ class UiOverlay {
 
   std::filesystem::path contentDir_;
   std::map<std::string, Texture> textures_;
-  Ref<Component> captured_;  // the button or slider the pointer holds
-  std::optional<Pedal> heldControl_;
+  [[nodiscard]] bool held(const Component& c) const;
+  [[nodiscard]] bool held(Pedal pedal) const;
+
+  std::map<PointerId, Ref<Component>> captured_;  // the button or slider each pointer holds
+  std::map<PointerId, Pedal> heldControls_;
   std::map<Pedal, Ref<Component>> pressedPedals_;
 };
 
