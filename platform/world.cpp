@@ -375,7 +375,7 @@ void World::startSequence(Component& owner, TimedSequence sequence) {
 // Resumes one sequence; `s` may move as the vector grows, so it is found
 // again by its handle afterwards.
 void World::resume(Sequence& s) {
-  const TimedSequence::Handle h = s.handle;
+  TimedSequence::Handle h = s.handle;  // not const: experimental handles resume only when mutable
   s.running = true;
   h.resume();
   auto it = std::find_if(sequences_.begin(), sequences_.end(), [h](const Sequence& x) { return x.handle == h; });
