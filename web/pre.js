@@ -60,6 +60,7 @@ Module.preRun.push(function () {
 
 // The page's read-only view of the game for tests and tools.
 Module.haulerState = function () {
+  if (!runtimeInitialized) return null;
   var state = JSON.parse(UTF8ToString(Module._hauler_state()));
   state.saves = { requested: haulerSaves.requested, durable: haulerSaves.durable, failed: haulerSaves.failed };
   state.firstFrameMs = Module.firstFrameMs === undefined ? null : Module.firstFrameMs;

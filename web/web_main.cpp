@@ -23,6 +23,7 @@
 #include "engine/desktop/ad_overlay.h"
 #include "engine/desktop/desktop_session.h"
 #include "engine/desktop/desktop_window.h"
+#include "engine/desktop/ui_overlay.h"
 #include "engine/runtime.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
@@ -61,6 +62,14 @@ nlohmann::json describe(Runtime& runtime, const ScreenLayout& screen, double fps
                       {"z", p.z},
                       {"heading", std::atan2(f.x, f.z) * 180 / 3.14159265358979},
                       {"speed", scene.vehicle->forwardSpeed}};
+    // The on-screen driving controls' centres.
+    constexpr std::pair<const char*, Pedal> kControls[] = {{"gas", Pedal::Gas},         {"brake", Pedal::Brake},
+                                                           {"left", Pedal::SteerLeft},  {"right", Pedal::SteerRight},
+                                                           {"hand", Pedal::HandBrake}};
+    for (const auto& [name, pedal] : kControls) {
+      const PixelRect r = place(UiOverlay::controlRect(pedal), screen);
+      state["controls"][name] = {{"x", (r.x0 + r.x1) / 2}, {"y", (r.y0 + r.y1) / 2}};
+    }
   }
   json buttons = json::array();
   for (const PlacedWidget& w : scene.widgets) {
@@ -169,7 +178,7 @@ int runInPage(Options options) {
     return 1;
   }
   std::unique_ptr<Runtime> runtime =
-      makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(std::cout, true), std::cerr, hauler_sync_saves);
+      makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(std::cout, false), std::cerr, hauler_sync_saves);
   // A store found damaged was moved aside on opening: keep that too.
   hauler_sync_saves();
   if (!startGame(*runtime, options, std::cerr)) return 1;
