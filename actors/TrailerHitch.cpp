@@ -39,12 +39,12 @@ bool TrailerHitch::aligned(const SceneObject& other) const {
   const float angle = alignmentAngle(object().forward(), other.forward());
   std::ostringstream text;
   text << angle;
-  log().log(text.str());
+  log().trace(text.str());
   return angle >= -kHitchTolerance && angle <= kHitchTolerance;
 }
 
 void TrailerHitch::hitch(SceneObject& loose, const Ref<SceneObject>& own, std::string_view field) {
-  log().log("Pagal");
+  log().trace("Pagal");
   loose.setActive(false);
   if (SceneObject* o = require(own, field)) o->setActive(true);
 }

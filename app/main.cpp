@@ -20,6 +20,10 @@ int main(int argc, char** argv) {
     std::cout << hauler::usage();
     return 0;
   }
+  if (parsed.options.version) {
+    std::cout << hauler::versionLine() << "\n";
+    return 0;
+  }
   if (!parsed.options.autoplay.empty()) return hauler::runAutoplay(parsed.options, std::cout, std::cerr);
   if (!parsed.options.headless)
     if (const std::optional<int> status = hauler::runWindowed(parsed.options, std::cout, std::cerr)) return *status;

@@ -1,7 +1,14 @@
 #include "app/options.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <string_view>
+#include <utility>
+
+#ifndef HAULER_VERSION
+#define HAULER_VERSION "unknown"
+#endif
 
 namespace hauler {
 
@@ -37,11 +44,26 @@ bool parsePasses(const std::string& text, std::int32_t& out) {
   return ec == std::errc() && p == end && out >= 1 && out <= kMaxSoakPasses;
 }
 
+constexpr std::array<std::pair<std::string_view, LogLevel>, 4> kLogLevels{{
+    {"quiet", LogLevel::Quiet}, {"warning", LogLevel::Warning}, {"info", LogLevel::Info}, {"debug", LogLevel::Debug}}};
+
+bool parseLogLevel(const std::string& text, std::optional<LogLevel>& out) {
+  for (const auto& [name, level] : kLogLevels)
+    if (text == name) {
+      out = level;
+      return true;
+    }
+  return false;
+}
+
 }  // namespace
+
+std::string versionLine() { return std::string("hauler ") + HAULER_VERSION; }
 
 std::string usage() {
   return "usage: hauler [options]\n"
          "  --help             show this help and exit\n"
+         "  --version          show the game's version and exit\n"
          "  --headless         run without a window (the default when there is no display)\n"
          "  --windowed         open a window, or fail when none can be opened\n"
          "  --fullscreen       play full screen instead of in a 1280x720 window\n"
@@ -64,7 +86,9 @@ std::string usage() {
          "  --soak N           with --autoplay: play the levels N times over in one run and\n"
          "                     print the resident memory after each pass (exit status 0 only\n"
          "                     if every level completed and the last pass used at most 5%\n"
-         "                     more memory than the first)\n";
+         "                     more memory than the first)\n"
+         "  --log-level LEVEL  how much of the game's log goes to standard error: quiet,\n"
+         "                     warning, info or debug (default: info; warning with --autoplay)\n";
 }
 
 ParseResult parseOptions(const std::vector<std::string>& args) {
@@ -80,6 +104,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {
       r.options.help = true;
+    } else if (a == "--version") {
+      r.options.version = true;
+    } else if (a == "--log-level") {
+      if (auto v = value(i, a)) {
+        if (!parseLogLevel(*v, r.options.logLevel))
+          r.error = "option --log-level: '" + *v + "' is not one of quiet, warning, info, debug";
+      }
     } else if (a == "--headless") {
       r.options.headless = true;
     } else if (a == "--windowed") {

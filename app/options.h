@@ -10,8 +10,13 @@
 
 namespace hauler {
 
+// How much of the game's log reaches standard error: nothing, warnings and
+// authored-data diagnostics, also the game's plain lines, also its trace lines.
+enum class LogLevel { Quiet, Warning, Info, Debug };
+
 struct Options {
   bool help = false;
+  bool version = false;
   bool headless = false;
   bool windowed = false;      // --windowed: a window or an error, never headless
   bool fullscreen = false;
@@ -26,6 +31,9 @@ struct Options {
   std::vector<AutoplayLevel> autoplay;
   std::optional<std::int32_t> truck;  // --truck: every level with this truck
   std::int32_t soak = 0;              // --soak: passes over the autoplay levels; 0: one, no figures
+  // --log-level; unset: info, or warning under --autoplay, whose table is
+  // the output.
+  std::optional<LogLevel> logLevel;
 };
 
 struct ParseResult {
@@ -33,7 +41,14 @@ struct ParseResult {
   std::string error;  // one line naming the bad option or value; empty when fine
 };
 
+// The --log-level asked for, or the run's own default.
+[[nodiscard]] inline LogLevel logLevel(const Options& options, LogLevel byDefault) {
+  return options.logLevel.value_or(byDefault);
+}
+
 [[nodiscard]] ParseResult parseOptions(const std::vector<std::string>& args);
 [[nodiscard]] std::string usage();
+// "hauler VERSION", the line --version prints.
+[[nodiscard]] std::string versionLine();
 
 }  // namespace hauler

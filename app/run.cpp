@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <iomanip>
@@ -11,13 +12,10 @@
 #include "engine/data_dir.h"
 #include "engine/desktop/desktop_session.h"
 #include "engine/game_settings.h"
+#include "engine/install_dirs.h"
 #include "engine/runtime.h"
 #include "engine/sqlite_store.h"
 #include "platform/path_mover.h"
-
-#ifndef HAULER_CONTENT_DIR
-#define HAULER_CONTENT_DIR "content"
-#endif
 
 namespace hauler {
 
@@ -38,14 +36,19 @@ void reportMovers(World& world, std::ostream& out) {
 
 }  // namespace
 
-std::filesystem::path contentFolder(const Options& o) {
-  return o.contentDir.empty() ? std::filesystem::path(HAULER_CONTENT_DIR) : std::filesystem::path(o.contentDir);
+std::filesystem::path contentFolder(const Options& o, std::string* why) {
+  if (!o.contentDir.empty()) return o.contentDir;
+  std::string error;
+  std::filesystem::path found = findContentDir(executableDir(), error);
+  if (why) *why = error;
+  return found;
 }
 
 bool loadContent(Runtime& runtime, const Options& options, std::ostream& err) {
   std::string error;
-  if (runtime.scenes().loadBuildList(contentFolder(options) / "build.json", error) &&
-      loadGameSettings(contentFolder(options) / "settings.json", runtime.world().config(), error, true))
+  const std::filesystem::path content = contentFolder(options, &error);
+  if (!content.empty() && runtime.scenes().loadBuildList(content / "build.json", error) &&
+      loadGameSettings(content / "settings.json", runtime.world().config(), error, true))
     return true;
   err << "hauler: " << error << "\n";
   return false;
@@ -62,11 +65,26 @@ std::optional<std::string> startGame(Runtime& runtime, const Options& options, s
   return first;
 }
 
-DebugLog::Sink printLogLines(std::ostream& out, bool plainLines) {
-  return [&out, plainLines](const LogLine& l) {
-    if (l.level == LogLine::Level::Plain && !plainLines) return;
-    out << (l.level == LogLine::Level::Plain ? "" : l.level == LogLine::Level::Warning ? "warning: " : "diagnostic: ")
-        << l.text << "\n";
+namespace {
+
+struct LineKind {
+  LogLevel shownFrom;
+  std::string_view prefix;
+};
+
+// Indexed by LogLine::Level.
+constexpr std::array<LineKind, 4> kLineKinds{{{LogLevel::Info, ""},
+                                              {LogLevel::Warning, "warning: "},
+                                              {LogLevel::Warning, "diagnostic: "},
+                                              {LogLevel::Debug, "trace: "}}};
+
+}  // namespace
+
+DebugLog::Sink printLogLines(std::ostream& out, LogLevel level) {
+  return [&out, level](const LogLine& l) {
+    const LineKind& kind = kLineKinds[static_cast<std::size_t>(l.level)];
+    if (level < kind.shownFrom) return;
+    out << kind.prefix << l.text << "\n";
   };
 }
 
@@ -93,7 +111,7 @@ std::unique_ptr<Runtime> makeGameRuntime(const Options& options, SaveData saveDa
 }
 
 int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
-  const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(out, true), err);
+  const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(err, logLevel(options, LogLevel::Info)), err);
   Runtime& runtime = *game;
   const std::optional<std::string> started = startGame(runtime, options, err);
   if (!started) return 1;
@@ -118,7 +136,7 @@ int runAutoplay(const Options& options, std::ostream& out, std::ostream& err) {
   // The bot earns cash and unlocks levels: it keeps to memory unless told
   // where to save, so a player's own progress is never touched. The table is
   // the output; diagnostics and warnings go beside it.
-  const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::OnlyWhenGiven, printLogLines(err, false), err);
+  const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::OnlyWhenGiven, printLogLines(err, logLevel(options, LogLevel::Warning)), err);
   Runtime& runtime = *game;
   if (!loadContent(runtime, options, err)) return 1;
   const AutoplayPlan plan{options.autoplay, options.truck};

@@ -14,8 +14,10 @@ namespace hauler {
 
 class Runtime;
 
-// The content folder the options name, or the one beside the build.
-[[nodiscard]] std::filesystem::path contentFolder(const Options& options);
+// The content folder the options name, or the one found beside the
+// executable (installed or in its build folder); empty, with the reason in
+// `why` when asked, when there is none.
+[[nodiscard]] std::filesystem::path contentFolder(const Options& options, std::string* why = nullptr);
 // The build's scene list and the game's text settings from the content folder.
 bool loadContent(Runtime& runtime, const Options& options, std::ostream& err);
 
@@ -33,9 +35,9 @@ enum class SaveData { PlayersFolder, OnlyWhenGiven };
 // Loads the content and the first scene (--scene, or the build's first);
 // the scene's name, or nullopt after saying why on `err`.
 [[nodiscard]] std::optional<std::string> startGame(Runtime& runtime, const Options& options, std::ostream& err);
-// Prints log lines to `out`, warnings and diagnostics with their kind;
-// plain lines only when asked.
-[[nodiscard]] DebugLog::Sink printLogLines(std::ostream& out, bool plainLines);
+// Prints the log lines the level lets through to `out`, warnings,
+// diagnostics and trace lines with their kind.
+[[nodiscard]] DebugLog::Sink printLogLines(std::ostream& out, LogLevel level);
 
 // Runs the game headless as the options say and reports to `out`; returns
 // the process exit status.

@@ -26,11 +26,14 @@ struct TruckClassData {
   Vec3 chassisSize;  // the body box, whose bottom sits above the wheels' lowest point
 };
 
-// One row per class: heavier classes are longer, slower and need more power.
+// One row per class, as the level scenes author them (docs/vehicle_table.md
+// has what they measure): heavier classes are longer, slower and need more
+// power; brakes per wheel of about 1.6 N per kg stop each from 50 km/h in
+// about 15 m.
 inline constexpr TruckClassData kTruckClasses[] = {
-    {3000, 14000, 500, 32, 22, 3.6f, {2.2f, 1.4f, 5.5f}},
-    {9000, 30000, 1200, 28, 18, 5.5f, {2.5f, 1.8f, 8.5f}},
-    {12000, 36000, 1500, 26, 16, 6.0f, {2.5f, 2.0f, 10.0f}},
+    {3000, 13000, 4800, 40, 25, 3.4f, {2.2f, 1.4f, 5.5f}},
+    {9000, 34000, 14400, 40, 22.2f, 4.4f, {2.5f, 1.8f, 8.5f}},
+    {12000, 45000, 19200, 44, 20.8f, 4.8f, {2.5f, 2.0f, 10.0f}},
 };
 
 [[nodiscard]] const TruckClassData& truckClassData(TruckClass c);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <iterator>
 #include <unordered_map>
 
 #include <btBulletDynamicsCommon.h>
@@ -47,6 +46,21 @@ btTransform poseOf(const SceneObject& o, Vec3 localPoint) {
   return btTransform(bt(o.rotation()), bt(o.transformPoint(localPoint)));
 }
 
+// A collider's pose in its body's frame from the local transforms between
+// them alone: the same local values give the same bits every step, whatever
+// the body's own pose (a pose taken through the body's world Euler angles
+// never comes out bit-identical twice).
+btTransform relativePose(const SceneObject& o, const SceneObject& body, Vec3 center) {
+  Vec3 p = center;
+  Mat3 r;
+  for (const SceneObject* x = &o; x && x != &body; x = x->parent()) {
+    const Mat3 local = Mat3::fromEuler(x->localEuler());
+    p = local * scale(p, x->localScale()) + x->localPosition();
+    r = local * r;
+  }
+  return btTransform(bt(r), bt(scale(p, body.lossyScale())));
+}
+
 float maxAbs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)}); }
 
 // The numbers that fix a collider's Bullet shape: a change rebuilds it.
@@ -58,18 +72,21 @@ struct ShapeKey {
 
 ShapeKey shapeKey(const Collider& col) {
   const Vec3 s = col.object().lossyScale();
-  if (auto* box = dynamic_cast<const BoxCollider*>(&col)) {
-    const Vec3 h = scale(box->size, s) * 0.5f;
-    return {1, std::fabs(h.x), std::fabs(h.y), std::fabs(h.z)};
+  switch (col.type().physics) {
+    case PhysicsRole::Box: {
+      const Vec3 h = scale(static_cast<const BoxCollider&>(col).size, s) * 0.5f;
+      return {1, std::fabs(h.x), std::fabs(h.y), std::fabs(h.z)};
+    }
+    case PhysicsRole::Sphere: return {2, static_cast<const SphereCollider&>(col).radius * maxAbs(s), 0, 0};
+    case PhysicsRole::Capsule: {
+      const auto& cap = static_cast<const CapsuleCollider&>(col);
+      const float axes[3] = {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+      const int d = std::clamp(cap.direction, 0, 2);
+      const float across = std::max(axes[(d + 1) % 3], axes[(d + 2) % 3]);
+      return {3 + d, cap.radius * across, cap.height * axes[d], 0};
+    }
+    default: return {};
   }
-  if (auto* sph = dynamic_cast<const SphereCollider*>(&col)) return {2, sph->radius * maxAbs(s), 0, 0};
-  if (auto* cap = dynamic_cast<const CapsuleCollider*>(&col)) {
-    const float axes[3] = {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
-    const int d = std::clamp(cap->direction, 0, 2);
-    const float across = std::max(axes[(d + 1) % 3], axes[(d + 2) % 3]);
-    return {3 + d, cap->radius * across, cap->height * axes[d], 0};
-  }
-  return {};
 }
 
 std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& k) {
@@ -82,6 +99,9 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& k) {
     default: return std::make_unique<btEmptyShape>();
   }
 }
+
+// Bit for bit: float comparison would call a NaN pose changed every time.
+bool sameTransform(const btTransform& a, const btTransform& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // Whether a world point lies inside a collider's shape: a ray that starts
 // inside a collider does not hit it (a character's ground ray from its own
@@ -110,43 +130,70 @@ bool inside(const btCollisionShape& shape, const btTransform& pose, int part, co
   }
 }
 
-// One Bullet object mirroring part of the scene.
+// The backend's record of one live body or collider. Bodies, static solids
+// and triggers are Bullet objects; a solid collider on a body is a Part of
+// that body's compound and has no Bullet object of its own.
 struct Entry {
-  enum class Kind { Body, Static, Trigger };
+  enum class Kind { Body, Static, Trigger, Part };
+  struct Piece {
+    const Collider* collider;
+    SceneObject* object;
+    ShapeKey key;
+    Vec3 center;
+    btTransform pose;  // in the body's frame
+    bool operator==(const Piece& o) const {
+      return collider == o.collider && object == o.object && key == o.key && center == o.center &&
+             sameTransform(pose, o.pose);
+    }
+  };
+
   Kind kind;
-  SceneObject* owner;                // body object, or the collider's object
-  Ref<Component> source;             // the PhysicsBody or the collider
+  SceneObject* owner;  // the body's object, or the collider's object
+  Component* source;   // the PhysicsBody or the collider; forgotten before it is freed
+  // Part and Trigger: the body it belongs to or follows; nullptr while that
+  // body is not live (a part is then inert, a trigger stays where it is).
+  Entry* body = nullptr;
   std::vector<std::unique_ptr<btCollisionShape>> shapes;  // shapes[0] is the root
   std::unique_ptr<btCollisionObject> co;
-  std::vector<SceneObject*> parts;   // compound child index -> collider object
-  std::vector<float> signature;      // what the shape was built from
-  bool seen = false;
-  // Bodies: the state last synced, to see kinematic switches and teleports.
+  ShapeKey key;  // Static and Trigger: what the shape was built from
+
+  // Bodies only.
+  PhysicsBody* physicsBody = nullptr;
+  VehicleDriveController* controller = nullptr;
+  std::vector<Piece> pieces;       // compound child index -> collider
+  std::vector<Entry*> followers;   // triggers and bodies below it, posed with it
+  Entry* parentBody = nullptr;     // the body whose followers list holds this one
+  bool dirty = true;               // pieces and followers to gather again
   bool kinematic = false;
+  float mass = 0;
+  int depth = 0;                   // in the scene tree: parents write back first
   Vec3 writtenLocalPos, writtenLocalEuler;
-  btTransform lastPose;
+  btTransform lastPose;            // kinematic: the pose at the last step
   std::unique_ptr<VehicleModel> vehicle;
 
   [[nodiscard]] SceneObject* partObject(int index) const {
-    if (index >= 0 && static_cast<std::size_t>(index) < parts.size()) return parts[static_cast<std::size_t>(index)];
+    if (index >= 0 && static_cast<std::size_t>(index) < pieces.size()) return pieces[static_cast<std::size_t>(index)].object;
     return owner;
   }
   [[nodiscard]] bool isTrigger() const { return kind == Kind::Trigger; }
-  [[nodiscard]] SceneObject* bodyOwner() const {
-    if (kind == Kind::Body) return owner;
-    auto* col = static_cast<const Collider*>(source.get());
-    return col ? col->bodyObject() : nullptr;
-  }
+  [[nodiscard]] const Entry* bodyOf() const { return kind == Kind::Body ? this : body; }
+  [[nodiscard]] btRigidBody* rigid() const { return static_cast<btRigidBody*>(co.get()); }
 };
 
 struct Touch {
   SceneObject* a;
   SceneObject* b;
   bool trigger;
+  int missed = 0;  // solid pairs: steps in a row without a touching point
   bool same(const Touch& o) const {
     return trigger == o.trigger && ((a == o.a && b == o.b) || (a == o.b && b == o.a));
   }
 };
+
+// A solid pair that stops touching for fewer steps than this has not ended:
+// a truck pushed against an obstacle loses and finds its contact points from
+// step to step, and each end and new begin would count as another hit.
+constexpr int kCollisionEndSteps = 10;
 
 }  // namespace
 
@@ -156,7 +203,9 @@ struct BulletPhysics::Impl {
     dynamics.setGravity(gravity);
   }
   ~Impl() {
-    while (!entries.empty()) drop(entries.size() - 1);
+    for (Entry* b : bodies) b->vehicle.reset();
+    for (auto& [source, e] : entries)
+      if (e->co) removeFromWorld(*e);
   }
 
   btDefaultCollisionConfiguration config;
@@ -166,111 +215,459 @@ struct BulletPhysics::Impl {
   btDiscreteDynamicsWorld dynamics;
   btVector3 gravity;
 
-  std::vector<std::unique_ptr<Entry>> entries;  // in order of creation
-  std::unordered_map<const Component*, Entry*> bySource;
-  std::vector<Touch> touches;  // the previous step's contacts
+  std::unordered_map<const Component*, std::unique_ptr<Entry>> entries;
+  std::vector<Entry*> bodies;      // in order of registration
+  bool bodiesSorted = true;        // by depth, for the write-back
+  std::vector<Entry*> writeOrder;
+  std::vector<Entry*> dirtyBodies;
+  std::vector<SceneObject*> moved;  // scratch for World::takeMoved
+  std::unordered_map<const SceneObject*, int> liveColliders;  // per object
+  std::vector<Touch> touches;  // the pairs touching (or held) after the last step
+  int bodyBuilds = 0;
 
-  void refresh(const World& world, float dt);
-  void walk(SceneObject& o, SceneObject* body, float dt);
-  void syncBody(SceneObject& o, PhysicsBody& body, float dt);
-  void syncCollider(SceneObject& o, const Collider& col, bool trigger);
-  void gatherParts(SceneObject& o, SceneObject& bodyObject, const btTransform& bodyInv,
-                   std::vector<const Collider*>& cols, std::vector<btTransform>& poses, std::vector<float>& sig);
-  void buildBodyShape(Entry& e, const std::vector<const Collider*>& cols, const std::vector<btTransform>& poses);
+  Entry* find(const Component* c) const {
+    auto it = entries.find(c);
+    return it == entries.end() ? nullptr : it->second.get();
+  }
+  Entry* bodyEntryOn(const SceneObject& o) const {
+    if (!o.hasPhysicsBody()) return nullptr;
+    for (const auto& c : o.components())
+      if (c->type().physics == PhysicsRole::Body && !c->destroyed())
+        if (Entry* e = find(c.get())) return e;
+    return nullptr;
+  }
+  Entry* entryOf(const btCollisionObject* co) const { return static_cast<Entry*>(co->getUserPointer()); }
+
+  void attach(Component& c);
+  void detach(Component& c);
+  void attachBody(PhysicsBody& body);
+  void attachCollider(Collider& col);
+  void dropBody(Entry& e);
+  void dropCollider(Entry& e);
+  void markDirty(Entry& body);
+  void reparented(SceneObject& o);
+
+  void sync(World& world);
+  void onMoved(SceneObject& o);
+  void movedBelow(SceneObject& o);
+  void teleport(Entry& body);
+  void poseFollowers(Entry& body, bool teleportBodies);
+  void gather(Entry& body);
+  void gatherFrom(SceneObject& o, Entry& body, std::vector<Entry::Piece>& pieces);
+  void rebuildBody(Entry& e);
+  void checkBody(Entry& e, float dt);
+  void buildStatic(Entry& e);
+  void poseStatic(Entry& e);
+  void setFollowed(Entry& trigger, Entry* body);
+
   void addToWorld(Entry& e);
   void removeFromWorld(Entry& e);
-  void drop(std::size_t index);
-  void sweep();
   void writeBack();
   void collectContacts(std::vector<ContactEvent>& events);
-  Entry* entryOf(const btCollisionObject* co) const { return static_cast<Entry*>(co->getUserPointer()); }
 };
+
+// ------------------------------------------------------------ registration
+
+void BulletPhysics::Impl::attach(Component& c) {
+  switch (c.type().physics) {
+    case PhysicsRole::None: return;
+    case PhysicsRole::Body: attachBody(static_cast<PhysicsBody&>(c)); return;
+    case PhysicsRole::Vehicle:
+      if (Entry* b = bodyEntryOn(c.object())) markDirty(*b);
+      return;
+    default: attachCollider(static_cast<Collider&>(c)); return;
+  }
+}
+
+void BulletPhysics::Impl::detach(Component& c) {
+  Entry* e = find(&c);
+  if (!e) return;
+  if (e->kind == Entry::Kind::Body) dropBody(*e);
+  else dropCollider(*e);
+}
+
+void BulletPhysics::Impl::markDirty(Entry& body) {
+  if (body.dirty) return;
+  body.dirty = true;
+  dirtyBodies.push_back(&body);
+}
+
+void BulletPhysics::Impl::attachBody(PhysicsBody& pb) {
+  if (find(&pb)) return;
+  auto entry = std::make_unique<Entry>();
+  Entry& e = *entry;
+  e.kind = Entry::Kind::Body;
+  e.owner = &pb.object();
+  e.source = &pb;
+  e.physicsBody = &pb;
+  for (const SceneObject* o = e.owner->parent(); o; o = o->parent()) ++e.depth;
+  const btTransform pose = poseOf(*e.owner, {});
+  e.shapes.push_back(std::make_unique<btCompoundShape>());
+  btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, e.shapes[0].get());
+  auto rb = std::make_unique<btRigidBody>(info);
+  rb->setWorldTransform(pose);
+  rb->setInterpolationWorldTransform(pose);
+  e.co = std::move(rb);
+  e.kinematic = pb.kinematic();
+  e.lastPose = pose;
+  e.writtenLocalPos = e.owner->localPosition();
+  e.writtenLocalEuler = e.owner->localEuler();
+  entries.emplace(&pb, std::move(entry));
+  bodies.push_back(&e);
+  bodiesSorted = false;
+  e.dirty = false;
+  markDirty(e);
+  // A body inside another body's tree follows it when the outer one is moved.
+  for (SceneObject* o = e.owner->parent(); o; o = o->parent())
+    if (Entry* outer = bodyEntryOn(*o)) {
+      markDirty(*outer);
+      break;
+    }
+}
+
+void BulletPhysics::Impl::attachCollider(Collider& col) {
+  if (find(&col)) return;
+  ++liveColliders[&col.object()];
+  auto entry = std::make_unique<Entry>();
+  Entry& e = *entry;
+  e.owner = &col.object();
+  e.source = &col;
+  SceneObject* bodyObject = col.bodyObject();
+  Entry* body = bodyObject ? bodyEntryOn(*bodyObject) : nullptr;
+  entries.emplace(&col, std::move(entry));
+  if (col.isTrigger) {
+    // Built where it stands; a live body adopts it when it gathers.
+    e.kind = Entry::Kind::Trigger;
+    buildStatic(e);
+    addToWorld(e);
+  } else if (bodyObject) {
+    e.kind = Entry::Kind::Part;  // inert until its body is live
+  } else {
+    e.kind = Entry::Kind::Static;
+    buildStatic(e);
+    addToWorld(e);
+  }
+  if (body) markDirty(*body);
+}
+
+void BulletPhysics::Impl::dropBody(Entry& e) {
+  e.vehicle.reset();
+  removeFromWorld(e);
+  for (const Entry::Piece& p : e.pieces)
+    if (Entry* part = find(p.collider); part && part->body == &e) part->body = nullptr;
+  for (Entry* f : e.followers) {
+    if (f->kind == Entry::Kind::Trigger) setFollowed(*f, nullptr);
+    else f->parentBody = nullptr;
+  }
+  if (e.parentBody) {
+    std::erase(e.parentBody->followers, &e);
+    markDirty(*e.parentBody);
+  }
+  std::erase(bodies, &e);
+  std::erase(writeOrder, &e);
+  std::erase(dirtyBodies, &e);
+  entries.erase(e.source);
+}
+
+void BulletPhysics::Impl::dropCollider(Entry& e) {
+  if (auto it = liveColliders.find(e.owner); it != liveColliders.end() && --it->second <= 0) liveColliders.erase(it);
+  if (Entry* body = e.body) {
+    std::erase(body->followers, &e);
+    markDirty(*body);
+  }
+  if (e.co) removeFromWorld(e);
+  entries.erase(e.source);
+}
+
+// A subtree under a new parent: its colliders may now belong to another
+// body, so each one registers afresh; bodies stay (and keep their motion).
+void BulletPhysics::Impl::reparented(SceneObject& o) {
+  std::vector<SceneObject*> stack{&o};
+  while (!stack.empty()) {
+    SceneObject* x = stack.back();
+    stack.pop_back();
+    for (const auto& c : x->components()) {
+      if (!c->live() || !c->type().isCollider()) continue;
+      detach(*c);
+      attach(*c);
+    }
+    if (Entry* b = bodyEntryOn(*x)) {
+      b->depth = 0;
+      for (const SceneObject* p = x->parent(); p; p = p->parent()) ++b->depth;
+      bodiesSorted = false;
+      markDirty(*b);
+    }
+    for (int i = 0; i < x->childCount(); ++i) stack.push_back(x->child(i));
+  }
+  for (SceneObject* p = o.parent(); p; p = p->parent())
+    if (Entry* outer = bodyEntryOn(*p)) {
+      markDirty(*outer);
+      break;
+    }
+  onMoved(o);
+}
 
 // ------------------------------------------------------------ scene sync
 
-void BulletPhysics::Impl::refresh(const World& world, float dt) {
-  for (auto& e : entries) e->seen = false;
-  for (const auto& root : world.roots()) walk(*root, nullptr, dt);
-  sweep();
+// Brings Bullet in line with what changed since the last sync: objects the
+// game moved, then bodies whose parts changed. Nothing else is looked at.
+void BulletPhysics::Impl::sync(World& world) {
+  world.takeMoved(moved);
+  for (SceneObject* o : moved) onMoved(*o);
+  while (!dirtyBodies.empty()) {
+    Entry* b = dirtyBodies.back();
+    dirtyBodies.pop_back();
+    gather(*b);
+  }
 }
 
-void BulletPhysics::Impl::walk(SceneObject& o, SceneObject* body, float dt) {
-  if (!o.activeInScene() || o.destroyed()) return;
-  if (auto* b = o.get<PhysicsBody>()) {
-    body = &o;
-    syncBody(o, *b, dt);
+void BulletPhysics::Impl::onMoved(SceneObject& o) {
+  if (Entry* b = bodyEntryOn(o)) {
+    // The backend's own write-back also lands here, and changes nothing.
+    if (o.localPosition() != b->writtenLocalPos || o.localEuler() != b->writtenLocalEuler) teleport(*b);
+    if (!b->pieces.empty()) markDirty(*b);  // a scale change resizes the parts
+    return;
+  }
+  movedBelow(o);
+}
+
+// A moved object without a body: the colliders in its subtree move with it.
+void BulletPhysics::Impl::movedBelow(SceneObject& o) {
+  std::vector<SceneObject*> stack{&o};
+  while (!stack.empty()) {
+    SceneObject* x = stack.back();
+    stack.pop_back();
+    if (x != &o)
+      if (Entry* b = bodyEntryOn(*x)) {
+        teleport(*b);  // carried along by its parent
+        continue;
+      }
+    for (const auto& c : x->components()) {
+      if (!c->type().isCollider()) continue;
+      Entry* e = find(c.get());
+      if (!e) continue;
+      if (e->kind == Entry::Kind::Part) {
+        if (e->body) markDirty(*e->body);
+      } else if (e->body) {
+        markDirty(*e->body);
+      } else {
+        poseStatic(*e);
+      }
+    }
+    for (int i = 0; i < x->childCount(); ++i) stack.push_back(x->child(i));
+  }
+}
+
+void BulletPhysics::Impl::teleport(Entry& b) {
+  btRigidBody* rb = b.rigid();
+  const btTransform pose = poseOf(*b.owner, {});
+  rb->setWorldTransform(pose);
+  rb->setInterpolationWorldTransform(pose);
+  dynamics.updateSingleAabb(rb);
+  b.writtenLocalPos = b.owner->localPosition();
+  b.writtenLocalEuler = b.owner->localEuler();
+  poseFollowers(b, true);
+}
+
+void BulletPhysics::Impl::poseFollowers(Entry& b, bool teleportBodies) {
+  for (Entry* f : b.followers) {
+    if (f->kind == Entry::Kind::Body) {
+      if (teleportBodies) teleport(*f);
+      continue;
+    }
+    const btTransform pose = poseOf(*f->owner, static_cast<const Collider*>(f->source)->center);
+    if (!sameTransform(f->co->getWorldTransform(), pose)) {
+      f->co->setWorldTransform(pose);
+      dynamics.updateSingleAabb(f->co.get());
+    }
+  }
+}
+
+void BulletPhysics::Impl::setFollowed(Entry& trigger, Entry* body) {
+  if (trigger.body == body) return;
+  removeFromWorld(trigger);
+  trigger.body = body;
+  int flags = trigger.co->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+  if (body) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+  trigger.co->setCollisionFlags(flags);
+  addToWorld(trigger);
+}
+
+// Collects the body's parts (solid colliders on it and on children without
+// a body of their own) with their exact poses in its frame, its trigger
+// followers and the bodies directly below it.
+void BulletPhysics::Impl::gatherFrom(SceneObject& o, Entry& body, std::vector<Entry::Piece>& pieces) {
+  if (!o.activeInScene()) return;
+  if (&o != body.owner && o.hasPhysicsBody()) {
+    // Its own body's tree (inert while that body is not live).
+    if (Entry* inner = bodyEntryOn(o)) {
+      inner->parentBody = &body;
+      body.followers.push_back(inner);
+    }
+    return;
   }
   for (const auto& c : o.components()) {
-    auto* col = dynamic_cast<const Collider*>(c.get());
-    if (!col || !col->enabled() || col->destroyed()) continue;
-    if (col->isTrigger) syncCollider(o, *col, true);
-    else if (!body) syncCollider(o, *col, false);
+    const PhysicsRole role = c->type().physics;
+    if (role == PhysicsRole::Vehicle && &o == body.owner && !c->destroyed())
+      body.controller = static_cast<VehicleDriveController*>(c.get());
+    if (!c->live() || !c->type().isCollider()) continue;
+    Entry* e = find(c.get());
+    if (!e) continue;
+    const auto& col = static_cast<const Collider&>(*c);
+    if (e->kind == Entry::Kind::Trigger) {
+      setFollowed(*e, &body);
+      body.followers.push_back(e);
+    } else if (e->kind == Entry::Kind::Part) {
+      e->body = &body;
+      pieces.push_back({&col, &o, shapeKey(col), col.center, relativePose(o, *body.owner, col.center)});
+    }
   }
-  for (int i = 0; i < o.childCount(); ++i) walk(*o.child(i), body, dt);
+  for (int i = 0; i < o.childCount(); ++i) gatherFrom(*o.child(i), body, pieces);
 }
 
-namespace {
-
-// Signatures hold collider addresses as raw bits, which may read as NaN:
-// compare the bits, not the float values.
-bool sameBits(const std::vector<float>& a, const std::vector<float>& b) {
-  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+void BulletPhysics::Impl::gather(Entry& b) {
+  b.dirty = false;
+  for (Entry* f : b.followers)
+    if (f->kind == Entry::Kind::Body) f->parentBody = nullptr;
+  b.followers.clear();
+  b.controller = nullptr;
+  std::vector<Entry::Piece> pieces;
+  gatherFrom(*b.owner, b, pieces);
+  const bool changed = pieces != b.pieces;
+  b.pieces = std::move(pieces);
+  if (changed || b.shapes.size() != b.pieces.size() + 1) rebuildBody(b);
+  poseFollowers(b, false);
 }
 
-}  // namespace
-
-void BulletPhysics::Impl::gatherParts(SceneObject& o, SceneObject& bodyObject, const btTransform& bodyInv,
-                                      std::vector<const Collider*>& cols, std::vector<btTransform>& poses,
-                                      std::vector<float>& sig) {
-  if (!o.activeInScene() || (&o != &bodyObject && o.get<PhysicsBody>())) return;
-  for (const auto& c : o.components()) {
-    auto* col = dynamic_cast<const Collider*>(c.get());
-    if (!col || !col->enabled() || col->destroyed() || col->isTrigger) continue;
-    const btTransform rel = bodyInv * poseOf(o, col->center);
-    const ShapeKey k = shapeKey(*col);
-    cols.push_back(col);
-    poses.push_back(rel);
-    std::uintptr_t id = reinterpret_cast<std::uintptr_t>(col);
-    float idf[sizeof id / sizeof(float)];  // two floats for 64-bit addresses, one for 32-bit
-    static_assert(sizeof idf == sizeof id);
-    std::memcpy(idf, &id, sizeof id);
-    sig.insert(sig.end(), std::begin(idf), std::end(idf));
-    sig.insert(sig.end(), {static_cast<float>(k.kind), k.a, k.b, k.c});
-    const btVector3& p = rel.getOrigin();
-    const btMatrix3x3& r = rel.getBasis();
-    sig.insert(sig.end(), {static_cast<float>(p.x()), static_cast<float>(p.y()), static_cast<float>(p.z())});
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) sig.push_back(static_cast<float>(r[i][j]));
-  }
-  for (int i = 0; i < o.childCount(); ++i) gatherParts(*o.child(i), bodyObject, bodyInv, cols, poses, sig);
-}
-
-void BulletPhysics::Impl::buildBodyShape(Entry& e, const std::vector<const Collider*>& cols,
-                                         const std::vector<btTransform>& poses) {
+void BulletPhysics::Impl::rebuildBody(Entry& e) {
+  ++bodyBuilds;
+  btRigidBody* rb = e.rigid();
+  removeFromWorld(e);
   e.shapes.clear();
-  e.parts.clear();
   auto compound = std::make_unique<btCompoundShape>();
   btCompoundShape* root = compound.get();
   e.shapes.push_back(std::move(compound));
-  for (std::size_t i = 0; i < cols.size(); ++i) {
-    auto child = makeShape(shapeKey(*cols[i]));
-    root->addChildShape(poses[i], child.get());
+  for (const Entry::Piece& p : e.pieces) {
+    auto child = makeShape(p.key);
+    root->addChildShape(p.pose, child.get());
     e.shapes.push_back(std::move(child));
-    e.parts.push_back(&cols[i]->object());
   }
+  rb->setCollisionShape(root);
+  e.mass = -1;  // mass properties follow the new shape in checkBody
+  addToWorld(e);
+}
+
+// The few things game code may change on a body without telling: its
+// kinematic flag, mass, gravity, its parts' sizes, its vehicle's tuning.
+// Bodies are few; their checks cost nothing against a scene walk.
+void BulletPhysics::Impl::checkBody(Entry& e, float dt) {
+  const PhysicsBody& body = *e.physicsBody;
+  for (const Entry::Piece& p : e.pieces)
+    if (p.collider->isTrigger || !(p.key == shapeKey(*p.collider)) || !(p.center == p.collider->center)) {
+      gather(e);
+      break;
+    }
+  btRigidBody* rb = e.rigid();
+  const float mass = e.controller ? e.controller->mass : body.mass;
+  const bool kinematicChanged = e.kinematic != body.kinematic();
+  if (kinematicChanged || mass != e.mass) {
+    removeFromWorld(e);
+    e.kinematic = body.kinematic();
+    e.mass = mass;
+    int flags = rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    if (e.kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    rb->setCollisionFlags(flags);
+    btVector3 inertia(0, 0, 0);
+    if (!e.kinematic) {
+      if (!e.pieces.empty()) e.shapes[0]->calculateLocalInertia(mass, inertia);
+      else inertia = btVector3(1, 1, 1) * mass;
+    }
+    rb->setMassProps(e.kinematic ? 0 : std::max(mass, 0.001f), inertia);
+    rb->updateInertiaTensor();
+    if (kinematicChanged) {
+      // A switch either way starts from rest: the truck stops dead.
+      rb->setLinearVelocity({0, 0, 0});
+      rb->setAngularVelocity({0, 0, 0});
+    }
+    addToWorld(e);
+  }
+  if (e.kinematic) {
+    // Follows its object; its speed is what it moved since the last step.
+    const btTransform pose = poseOf(*e.owner, {});
+    if (dt > 0) rb->setLinearVelocity((pose.getOrigin() - e.lastPose.getOrigin()) / dt);
+    if (!sameTransform(rb->getWorldTransform(), pose)) {
+      rb->setWorldTransform(pose);
+      rb->setInterpolationWorldTransform(pose);
+      dynamics.updateSingleAabb(rb);
+      poseFollowers(e, false);
+    }
+    e.lastPose = pose;
+    e.writtenLocalPos = e.owner->localPosition();
+    e.writtenLocalEuler = e.owner->localEuler();
+  }
+  rb->setGravity(body.useGravity ? gravity : btVector3(0, 0, 0));
+  const VehicleDriveController* controller = e.controller;
+  if (controller && (!e.vehicle || !e.vehicle->tunedAs(controller->tuning())))
+    e.vehicle = std::make_unique<VehicleModel>(dynamics, *rb, controller->tuning());
+  else if (!controller)
+    e.vehicle.reset();
+  if (e.vehicle) e.vehicle->setSimulated(!e.kinematic);
+}
+
+void BulletPhysics::Impl::buildStatic(Entry& e) {
+  const auto& col = static_cast<const Collider&>(*e.source);
+  const ShapeKey k = shapeKey(col);
+  e.key = k;
+  e.shapes.clear();
+  // Wide static boxes become tiles; everything else is one shape.
+  const bool tiled = e.kind == Entry::Kind::Static && k.kind == 1 && std::max(k.a, k.c) * 2 > kMaxTile;
+  if (tiled) {
+    auto compound = std::make_unique<btCompoundShape>();
+    const int nx = static_cast<int>(std::ceil(k.a * 2 / kMaxTile)), nz = static_cast<int>(std::ceil(k.c * 2 / kMaxTile));
+    const float tx = k.a * 2 / static_cast<float>(nx), tz = k.c * 2 / static_cast<float>(nz);
+    auto tile = std::make_unique<btBoxShape>(btVector3(tx * 0.5f, k.b, tz * 0.5f));
+    for (int i = 0; i < nx; ++i)
+      for (int j = 0; j < nz; ++j) {
+        btTransform t = btTransform::getIdentity();
+        t.setOrigin({-k.a + tx * (static_cast<float>(i) + 0.5f), 0, -k.c + tz * (static_cast<float>(j) + 0.5f)});
+        compound->addChildShape(t, tile.get());
+      }
+    e.shapes.push_back(std::move(compound));
+    e.shapes.push_back(std::move(tile));
+  } else {
+    e.shapes.push_back(makeShape(k));
+  }
+  if (!e.co) e.co = std::make_unique<btCollisionObject>();
+  e.co->setCollisionShape(e.shapes[0].get());
+  e.co->setWorldTransform(poseOf(*e.owner, col.center));
+}
+
+// A static solid or a trigger whose object (or an ancestor) moved: posed
+// again, and built again when its size changed with it.
+void BulletPhysics::Impl::poseStatic(Entry& e) {
+  const auto& col = static_cast<const Collider&>(*e.source);
+  if (!(shapeKey(col) == e.key)) {
+    removeFromWorld(e);
+    buildStatic(e);
+    addToWorld(e);
+    return;
+  }
+  const btTransform pose = poseOf(*e.owner, col.center);
+  if (sameTransform(e.co->getWorldTransform(), pose)) return;
+  e.co->setWorldTransform(pose);
+  dynamics.updateSingleAabb(e.co.get());
 }
 
 void BulletPhysics::Impl::addToWorld(Entry& e) {
   e.co->setUserPointer(&e);
   e.co->setActivationState(DISABLE_DEACTIVATION);
   if (e.kind == Entry::Kind::Body) {
-    dynamics.addRigidBody(static_cast<btRigidBody*>(e.co.get()), kGroupBody, kAll);
+    dynamics.addRigidBody(e.rigid(), kGroupBody, kAll);
     return;
   }
-  const bool onBody = e.bodyOwner() != nullptr;
   if (e.kind == Entry::Kind::Trigger) {
     e.co->setCollisionFlags(e.co->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    if (onBody) dynamics.addCollisionObject(e.co.get(), kGroupBodyTrigger, kAll);
+    if (e.body) dynamics.addCollisionObject(e.co.get(), kGroupBodyTrigger, kAll);
     else dynamics.addCollisionObject(e.co.get(), kGroupStaticTrigger, kAll ^ kGroupStatic ^ kGroupStaticTrigger);
     return;
   }
@@ -278,184 +675,32 @@ void BulletPhysics::Impl::addToWorld(Entry& e) {
 }
 
 void BulletPhysics::Impl::removeFromWorld(Entry& e) {
-  if (e.kind == Entry::Kind::Body) dynamics.removeRigidBody(static_cast<btRigidBody*>(e.co.get()));
+  if (e.kind == Entry::Kind::Body) dynamics.removeRigidBody(e.rigid());
   else dynamics.removeCollisionObject(e.co.get());
-}
-
-void BulletPhysics::Impl::syncBody(SceneObject& o, PhysicsBody& body, float dt) {
-  auto it = bySource.find(&body);
-  Entry* e = it != bySource.end() && it->second->source.get() == &body ? it->second : nullptr;
-  const btTransform pose = poseOf(o, {});
-  std::vector<const Collider*> cols;
-  std::vector<btTransform> poses;
-  std::vector<float> sig;
-  gatherParts(o, o, pose.inverse(), cols, poses, sig);
-  const auto* controller = o.get<VehicleDriveController>();
-  const float mass = controller ? controller->mass : body.mass;
-  sig.push_back(mass);
-
-  if (!e) {
-    auto entry = std::make_unique<Entry>();
-    e = entry.get();
-    e->kind = Entry::Kind::Body;
-    e->owner = &o;
-    e->source = Ref<Component>(&body);
-    buildBodyShape(*e, cols, poses);
-    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, e->shapes[0].get());
-    auto rb = std::make_unique<btRigidBody>(info);
-    rb->setWorldTransform(pose);
-    rb->setInterpolationWorldTransform(pose);
-    e->co = std::move(rb);
-    e->kinematic = !body.kinematic();  // forces the set-up below
-    e->signature = {};
-    e->lastPose = pose;
-    e->writtenLocalPos = o.localPosition();
-    e->writtenLocalEuler = o.localEuler();
-    entries.push_back(std::move(entry));
-    bySource[&body] = e;
-    addToWorld(*e);
-  }
-  e->seen = true;
-  auto* rb = static_cast<btRigidBody*>(e->co.get());
-
-  const bool shapeChanged = !sameBits(sig, e->signature);
-  const bool kinematicChanged = e->kinematic != body.kinematic();
-  if (shapeChanged || kinematicChanged) {
-    removeFromWorld(*e);
-    if (shapeChanged) {
-      buildBodyShape(*e, cols, poses);
-      rb->setCollisionShape(e->shapes[0].get());
-      e->signature = std::move(sig);
-    }
-    e->kinematic = body.kinematic();
-    int flags = rb->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT;
-    if (e->kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
-    rb->setCollisionFlags(flags);
-    btVector3 inertia(0, 0, 0);
-    if (!e->kinematic) {
-      if (!cols.empty()) e->shapes[0]->calculateLocalInertia(mass, inertia);
-      else inertia = btVector3(1, 1, 1) * mass;
-    }
-    rb->setMassProps(e->kinematic ? 0 : std::max(mass, 0.001f), inertia);
-    rb->updateInertiaTensor();
-    if (kinematicChanged) {
-      // A switch either way starts from rest: the truck stops dead.
-      rb->setLinearVelocity({0, 0, 0});
-      rb->setAngularVelocity({0, 0, 0});
-    }
-    addToWorld(*e);
-  }
-
-  // Moved by the game since the last write-back (a teleport), or kinematic
-  // and following its object: Bullet takes the object's pose.
-  const bool moved = o.localPosition() != e->writtenLocalPos || o.localEuler() != e->writtenLocalEuler;
-  if (e->kinematic || moved) {
-    if (e->kinematic && dt > 0) {
-      rb->setLinearVelocity((pose.getOrigin() - e->lastPose.getOrigin()) / dt);
-    }
-    rb->setWorldTransform(pose);
-    rb->setInterpolationWorldTransform(pose);
-    dynamics.updateSingleAabb(rb);
-    e->writtenLocalPos = o.localPosition();
-    e->writtenLocalEuler = o.localEuler();
-  }
-  e->lastPose = pose;
-  rb->setGravity(body.useGravity ? gravity : btVector3(0, 0, 0));
-
-  if (controller && (!e->vehicle || !e->vehicle->tunedAs(controller->tuning())))
-    e->vehicle = std::make_unique<VehicleModel>(dynamics, *rb, controller->tuning());
-  else if (!controller)
-    e->vehicle.reset();
-  if (e->vehicle) e->vehicle->setSimulated(!e->kinematic);
-}
-
-void BulletPhysics::Impl::syncCollider(SceneObject& o, const Collider& col, bool trigger) {
-  auto it = bySource.find(&col);
-  Entry* e = it != bySource.end() && it->second->source.get() == &col ? it->second : nullptr;
-  const ShapeKey k = shapeKey(col);
-  const std::vector<float> sig{static_cast<float>(k.kind), k.a, k.b, k.c};
-  const btTransform pose = poseOf(o, col.center);
-  if (e && !sameBits(e->signature, sig)) {  // resized: built anew
-    const auto at = std::find_if(entries.begin(), entries.end(), [&](const auto& x) { return x.get() == e; });
-    drop(static_cast<std::size_t>(at - entries.begin()));
-    e = nullptr;
-  }
-  if (!e) {
-    auto entry = std::make_unique<Entry>();
-    e = entry.get();
-    e->kind = trigger ? Entry::Kind::Trigger : Entry::Kind::Static;
-    e->owner = &o;
-    e->source = Ref<Component>(const_cast<Collider*>(&col));
-    e->signature = sig;
-    // Wide static boxes become tiles; everything else is one shape.
-    const bool tiled = !trigger && k.kind == 1 && std::max(k.a, k.c) * 2 > kMaxTile;
-    if (tiled) {
-      auto compound = std::make_unique<btCompoundShape>();
-      const int nx = static_cast<int>(std::ceil(k.a * 2 / kMaxTile)), nz = static_cast<int>(std::ceil(k.c * 2 / kMaxTile));
-      const float tx = k.a * 2 / static_cast<float>(nx), tz = k.c * 2 / static_cast<float>(nz);
-      auto tile = std::make_unique<btBoxShape>(btVector3(tx * 0.5f, k.b, tz * 0.5f));
-      for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < nz; ++j) {
-          btTransform t = btTransform::getIdentity();
-          t.setOrigin({-k.a + tx * (static_cast<float>(i) + 0.5f), 0, -k.c + tz * (static_cast<float>(j) + 0.5f)});
-          compound->addChildShape(t, tile.get());
-        }
-      e->shapes.push_back(std::move(compound));
-      e->shapes.push_back(std::move(tile));
-    } else {
-      e->shapes.push_back(makeShape(k));
-    }
-    e->co = std::make_unique<btCollisionObject>();
-    e->co->setCollisionShape(e->shapes[0].get());
-    e->co->setWorldTransform(pose);
-    if (e->bodyOwner()) e->co->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
-    entries.push_back(std::move(entry));
-    bySource[&col] = e;
-    addToWorld(*e);
-  } else if (!(e->co->getWorldTransform() == pose)) {
-    e->co->setWorldTransform(pose);
-    dynamics.updateSingleAabb(e->co.get());
-  }
-  e->seen = true;
-}
-
-void BulletPhysics::Impl::drop(std::size_t index) {
-  Entry& e = *entries[index];
-  removeFromWorld(e);
-  e.vehicle.reset();
-  auto it = bySource.find(e.source.get());
-  if (it != bySource.end() && it->second == &e) bySource.erase(it);
-  for (auto i = bySource.begin(); i != bySource.end();)
-    i = i->second == &e ? bySource.erase(i) : std::next(i);
-  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
-}
-
-void BulletPhysics::Impl::sweep() {
-  for (std::size_t i = entries.size(); i-- > 0;)
-    if (!entries[i]->seen) drop(i);
 }
 
 // ------------------------------------------------------------ after the step
 
 void BulletPhysics::Impl::writeBack() {
-  for (auto& e : entries) {
-    if (e->kind != Entry::Kind::Body) continue;
-    auto* body = static_cast<PhysicsBody*>(e->source.get());
-    if (!body) continue;
-    auto* rb = static_cast<btRigidBody*>(e->co.get());
-    if (e->vehicle)
-      if (auto* controller = e->owner->get<VehicleDriveController>()) controller->forwardSpeed = e->vehicle->forwardSpeed();
+  if (!bodiesSorted) {
+    writeOrder = bodies;
+    std::stable_sort(writeOrder.begin(), writeOrder.end(), [](const Entry* a, const Entry* b) { return a->depth < b->depth; });
+    bodiesSorted = true;
+  }
+  for (Entry* e : writeOrder) {
+    btRigidBody* rb = e->rigid();
+    if (e->vehicle && e->controller) e->vehicle->report(*e->controller);
     if (e->kinematic) {
-      body->velocity = {};
+      e->physicsBody->velocity = {};
       continue;
     }
     const btTransform& t = rb->getWorldTransform();
     e->owner->setPosition(vec(t.getOrigin()));
     e->owner->setRotation(mat(t.getBasis()));
-    body->velocity = vec(rb->getLinearVelocity());
+    e->physicsBody->velocity = vec(rb->getLinearVelocity());
     e->writtenLocalPos = e->owner->localPosition();
     e->writtenLocalEuler = e->owner->localEuler();
-    e->lastPose = t;
+    poseFollowers(*e, false);
   }
 }
 
@@ -468,8 +713,8 @@ void BulletPhysics::Impl::collectContacts(std::vector<ContactEvent>& events) {
     const Entry* e1 = entryOf(m->getBody1());
     if (!e0 || !e1) continue;
     const bool trigger = e0->isTrigger() || e1->isTrigger();
-    SceneObject* b0 = e0->bodyOwner();
-    if (b0 && b0 == e1->bodyOwner()) continue;  // a body's own parts
+    const Entry* b0 = e0->bodyOf();
+    if (b0 && b0 == e1->bodyOf()) continue;  // a body's own parts
     for (int p = 0; p < m->getNumContacts(); ++p) {
       const btManifoldPoint& pt = m->getContactPoint(p);
       if (pt.getDistance() > (trigger ? 0.0f : kTouchDistance)) continue;
@@ -478,14 +723,22 @@ void BulletPhysics::Impl::collectContacts(std::vector<ContactEvent>& events) {
       if (std::none_of(now.begin(), now.end(), [&](const Touch& x) { return x.same(t); })) now.push_back(t);
     }
   }
+  // Trigger stays come from the begin step on, as overlaps last.
   for (const Touch& t : now) {
     const bool had = std::any_of(touches.begin(), touches.end(), [&](const Touch& x) { return x.same(t); });
     if (!had) events.push_back({t.trigger ? ContactKind::TriggerBegin : ContactKind::CollisionBegin, t.a, t.b});
-    else if (t.trigger) events.push_back({ContactKind::TriggerStay, t.a, t.b});
+    if (t.trigger) events.push_back({ContactKind::TriggerStay, t.a, t.b});
   }
-  for (const Touch& t : touches)
-    if (std::none_of(now.begin(), now.end(), [&](const Touch& x) { return x.same(t); }))
-      events.push_back({t.trigger ? ContactKind::TriggerEnd : ContactKind::CollisionEnd, t.a, t.b});
+  auto live = [&](const SceneObject* o) { return liveColliders.count(o) > 0; };
+  for (Touch& t : touches) {
+    if (std::any_of(now.begin(), now.end(), [&](const Touch& x) { return x.same(t); })) continue;
+    // A solid pair is held a few steps; one whose collider left ends at once.
+    if (!t.trigger && ++t.missed < kCollisionEndSteps && live(t.a) && live(t.b)) {
+      now.push_back(t);
+      continue;
+    }
+    events.push_back({t.trigger ? ContactKind::TriggerEnd : ContactKind::CollisionEnd, t.a, t.b});
+  }
   touches = std::move(now);
 }
 
@@ -494,19 +747,19 @@ void BulletPhysics::Impl::collectContacts(std::vector<ContactEvent>& events) {
 BulletPhysics::BulletPhysics(BulletSettings settings) : impl_(std::make_unique<Impl>(settings)) {}
 BulletPhysics::~BulletPhysics() = default;
 
+void BulletPhysics::attach(Component& c) { impl_->attach(c); }
+void BulletPhysics::detach(Component& c) { impl_->detach(c); }
+void BulletPhysics::reparented(SceneObject& o) { impl_->reparented(o); }
+
 void BulletPhysics::step(World& world, float dt, std::vector<ContactEvent>& events) {
   Impl& d = *impl_;
-  d.refresh(world, dt);
-  for (auto& e : d.entries) {
-    if (e->kind != Entry::Kind::Body) continue;
-    auto* body = static_cast<PhysicsBody*>(e->source.get());
-    auto* rb = static_cast<btRigidBody*>(e->co.get());
-    const Vec3 j = body->takeImpulse();
+  d.sync(world);
+  for (Entry* e : d.bodies) d.checkBody(*e, dt);
+  for (Entry* e : d.bodies) {
+    btRigidBody* rb = e->rigid();
+    const Vec3 j = e->physicsBody->takeImpulse();
     if (!e->kinematic && j != Vec3{}) rb->applyCentralImpulse(bt(j));
-    if (e->vehicle) {
-      const auto* controller = e->owner->get<VehicleDriveController>();
-      e->vehicle->drive(controller->controls(), controller->live());
-    }
+    if (e->vehicle && e->controller) e->vehicle->drive(e->controller->controls(), e->controller->live(), dt);
   }
   // One step of exactly dt: Bullet's own accumulator would drift with float
   // sums and now and then take two steps or none.
@@ -515,11 +768,11 @@ void BulletPhysics::step(World& world, float dt, std::vector<ContactEvent>& even
   d.collectContacts(events);
 }
 
-bool BulletPhysics::raycast(const World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
+bool BulletPhysics::raycast(World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
                             bool hitTriggers) {
   const Vec3 dir = direction.normalized();
   if (dir.length() == 0 || !(maxDistance > 0)) return false;
-  impl_->refresh(world, 0);
+  impl_->sync(world);
   const btVector3 from = bt(origin), to = bt(origin + dir * maxDistance);
   struct Callback : btCollisionWorld::RayResultCallback {
     bool triggers = false;
@@ -554,25 +807,22 @@ bool BulletPhysics::raycast(const World& world, Vec3 origin, Vec3 direction, flo
   return true;
 }
 
+// The object's components leave at once (at a scene's end they are still
+// live here); what referred to the object is dropped with them.
 void BulletPhysics::forget(SceneObject& object) {
   Impl& d = *impl_;
-  for (std::size_t i = d.entries.size(); i-- > 0;) {
-    Entry& e = *d.entries[i];
-    if (e.owner == &object) {
-      d.drop(i);
-      continue;
-    }
-    // A part of a body's compound: the shape is rebuilt at the next step.
-    for (auto& p : e.parts)
-      if (p == &object) {
-        p = e.owner;
-        e.signature.clear();
-      }
-  }
+  for (const auto& c : object.components())
+    if (c->type().physics != PhysicsRole::None) d.detach(*c);
+  d.liveColliders.erase(&object);
   std::erase_if(d.touches, [&](const Touch& t) { return t.a == &object || t.b == &object; });
 }
 
-int BulletPhysics::objectCount() const { return static_cast<int>(impl_->entries.size()); }
+int BulletPhysics::objectCount() const {
+  return static_cast<int>(std::count_if(impl_->entries.begin(), impl_->entries.end(),
+                                        [](const auto& e) { return e.second->co != nullptr; }));
+}
+
+int BulletPhysics::bodyBuilds() const { return impl_->bodyBuilds; }
 
 std::uint64_t BulletPhysics::stateHash() const {
   std::uint64_t h = 1469598103934665603ull;
@@ -582,9 +832,8 @@ std::uint64_t BulletPhysics::stateHash() const {
     std::memcpy(&bits, &f, sizeof bits);
     h = (h ^ bits) * 1099511628211ull;
   };
-  for (const auto& e : impl_->entries) {
-    if (e->kind != Entry::Kind::Body) continue;
-    const auto* rb = static_cast<const btRigidBody*>(e->co.get());
+  for (const Entry* e : impl_->bodies) {
+    const btRigidBody* rb = e->rigid();
     const btTransform& t = rb->getWorldTransform();
     for (int i = 0; i < 3; ++i) {
       mix(t.getOrigin()[i]);

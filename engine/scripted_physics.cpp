@@ -20,9 +20,9 @@ bool canTouch(const SceneObject& o) {
   if (!o.activeInScene() || o.destroyed()) return false;
   bool any = false;
   for (const auto& c : o.components())
-    if (auto* col = dynamic_cast<const Collider*>(c.get())) {
+    if (c->type().isCollider()) {
       any = true;
-      if (col->enabled()) return true;
+      if (c->enabled()) return true;
     }
   return !any;
 }
@@ -78,6 +78,7 @@ void ScriptedPhysics::step(World& world, float /*dt*/, std::vector<ContactEvent>
     if (!p.reported) {
       events.push_back({beginKind, p.a, p.b});
       p.reported = true;
+      if (p.trigger) events.push_back({ContactKind::TriggerStay, p.a, p.b});
       if (p.ending) events.push_back({endKind, p.a, p.b});
     } else if (p.ending) {
       events.push_back({endKind, p.a, p.b});
@@ -159,7 +160,7 @@ bool rayCapsule(Vec3 o, Vec3 d, float h, float r, float& t) {
 
 }  // namespace
 
-bool ScriptedPhysics::raycast(const World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
+bool ScriptedPhysics::raycast(World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
                               bool hitTriggers) {
   const Vec3 dir = direction.normalized();
   if (dir.length() == 0 || maxDistance <= 0) return false;
@@ -176,19 +177,23 @@ bool ScriptedPhysics::raycast(const World& world, Vec3 origin, Vec3 direction, f
     const Mat3 inv = rot.transposed();
     const Vec3 s = o->lossyScale();
     for (const auto& c : o->components()) {
-      auto* col = dynamic_cast<const Collider*>(c.get());
-      if (!col || !col->enabled() || (col->isTrigger && !hitTriggers)) continue;
+      if (!c->type().isCollider()) continue;
+      const auto* col = static_cast<const Collider*>(c.get());
+      if (!col->enabled() || (col->isTrigger && !hitTriggers)) continue;
       const Vec3 centre = o->transformPoint(col->center);
       // The ray in the collider's own frame (scale folded into the shape).
       const Vec3 lo = inv * (origin - centre);
       const Vec3 ld = inv * dir;
       float t = 0;
       bool ok = false;
-      if (auto* box = dynamic_cast<const BoxCollider*>(col)) {
-        ok = rayBox(lo, ld, scale(box->size, s) * 0.5f, t);
-      } else if (auto* sph = dynamic_cast<const SphereCollider*>(col)) {
-        ok = raySphere(lo, ld, {}, sph->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}), t);
-      } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(col)) {
+      const PhysicsRole role = col->type().physics;
+      if (role == PhysicsRole::Box) {
+        ok = rayBox(lo, ld, scale(static_cast<const BoxCollider*>(col)->size, s) * 0.5f, t);
+      } else if (role == PhysicsRole::Sphere) {
+        const float r = static_cast<const SphereCollider*>(col)->radius;
+        ok = raySphere(lo, ld, {}, r * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}), t);
+      } else if (role == PhysicsRole::Capsule) {
+        const auto* cap = static_cast<const CapsuleCollider*>(col);
         // Turn the capsule's axis onto local Y.
         Vec3 co = lo, cd = ld;
         if (cap->direction == 0) {

@@ -1,7 +1,7 @@
 #pragma once
 // A physics backend for tests and tools: nothing moves by itself; tests say
-// which objects touch. A begun trigger overlap reports a stay every step
-// until it ends; an overlap or collision whose object stops being active,
+// which objects touch. A begun trigger overlap reports a stay every step,
+// from its begin step on, until it ends; an overlap or collision whose object stops being active,
 // or whose collider is disabled, ends by itself with an end event. Ray casts
 // are exact against the enabled box, sphere and capsule colliders; a
 // collider that the ray starts inside is not hit.
@@ -23,7 +23,7 @@ class ScriptedPhysics : public PhysicsBackend {
   [[nodiscard]] bool overlapping(const SceneObject& a, const SceneObject& b) const;
 
   void step(World& world, float dt, std::vector<ContactEvent>& events) override;
-  bool raycast(const World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
+  bool raycast(World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
                bool hitTriggers) override;
   void forget(SceneObject& object) override;
 

@@ -16,7 +16,7 @@ constexpr std::array<ProgressBand, 3> kCityBands{{
 }  // namespace
 
 void LevelLock::onEnabled() {
-  log().log("P");
+  log().trace("P");
   raiseBandProgress(settings(), log(), kCityBands, MainMenu::levelNo);
   settings().save();
 }

@@ -10,7 +10,7 @@ void LevelLockImages::onFirstFrame() {
   const std::int32_t a = settings().get("Levels_no");
   const std::int32_t b = settings().get("Levels_no1");
   const std::int32_t c = settings().get("Levels_no2");
-  for (std::int32_t v : {a, b, c}) log().log("No: " + std::to_string(v));
+  for (std::int32_t v : {a, b, c}) log().trace("No: " + std::to_string(v));
   unlock(a);
   unlock1(b);
   unlock2(c);

@@ -376,7 +376,7 @@ void MainMenu::TruckSelect3() { openBrowser(kTruckClasses[2]); }
 void MainMenu::openBrowser(const TruckClass& truckClass) {
   std::int32_t& position = this->*truckClass.position;
   position = settings().get(truckClass.openingKey);
-  log().log(std::to_string(position));
+  log().trace(std::to_string(position));
   SceneObject* truck = truckAt(truckClass);
   if (!truck) return;
   truck->setActive(true);
@@ -452,11 +452,11 @@ void MainMenu::setBrowseInteractable(bool interactable) {
 void MainMenu::Selection1(const std::string& btn_SelName) {
   for (const TruckClass& c : kTruckClasses) {
     if (!(this->*c.flag)) continue;
-    log().log(c.shopLine);
+    log().trace(c.shopLine);
     if (btn_SelName == "Select") {
       choose(c);
     } else if (btn_SelName == "Buy") {
-      if (c.logsPurchase) log().log("B2");
+      if (c.logsPurchase) log().trace("B2");
       buy(c);
     }
   }
@@ -490,7 +490,7 @@ void MainMenu::buy(const TruckClass& truckClass) {
   if (!price) return;
   const std::int32_t cash = settings().get("Cash");
   if (cash < *price) return;
-  if (truckClass.logsPurchase) log().log("C2");
+  if (truckClass.logsPurchase) log().trace("C2");
   settings().set(key, 1);
   settings().set("Cash", cash - *price);
   settings().save();

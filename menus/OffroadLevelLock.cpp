@@ -16,7 +16,7 @@ constexpr std::array<ProgressBand, 3> kOffroadBands{{
 }  // namespace
 
 void OffroadLevelLock::onEnabled() {
-  log().log("P");
+  log().trace("P");
   raiseBandProgress(settings(), log(), kOffroadBands, MainMenu::levelNo);
   settings().save();
 }

@@ -16,7 +16,7 @@ constexpr std::array<ProgressBand, 2> kParkingBands{{
 }  // namespace
 
 void ParkingLevelLock::onEnabled() {
-  log().log("P");
+  log().trace("P");
   // Outside the bands' open ranges nothing is written, so nothing is saved.
   if (raiseBandProgress(settings(), log(), kParkingBands, MainMenu::levelNo)) settings().save();
 }

@@ -10,9 +10,9 @@ bool raiseBandProgress(StoredSettings& settings, DebugLog& log, std::span<const 
     const std::int32_t local = level - band.firstLevel;
     // The band's last level has no next one to open.
     if (local < 0 || local >= kLevelsPerBand - 1) continue;
-    log.log(band.enteredLine);
+    log.trace(band.enteredLine);
     if (settings.get(band.key) < local + 1) {
-      if (!band.raisedLine.empty()) log.log(band.raisedLine);
+      if (!band.raisedLine.empty()) log.trace(band.raisedLine);
       settings.set(band.key, local + 1);
     }
     return true;

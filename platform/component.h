@@ -76,6 +76,7 @@ ComponentType& ComponentRegistry::add(std::string name) {
                    !std::is_same_v<decltype(&T::onTriggerEnd), void (Component::*)(SceneObject&)> ||
                    !std::is_same_v<decltype(&T::onCollisionBegin), void (Component::*)(SceneObject&)> ||
                    !std::is_same_v<decltype(&T::onCollisionEnd), void (Component::*)(SceneObject&)>;
+  if constexpr (requires { T::kPhysicsRole; }) type->physics = T::kPhysicsRole;
   if constexpr (requires(TypeBuilder<T>& b) { T::describe(b); }) {
     TypeBuilder<T> builder(*type);
     T::describe(builder);

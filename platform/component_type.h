@@ -54,6 +54,12 @@ class CopyRemap {
 
 enum class ArgKind { None, Int, Text };
 
+// What a class is to the physics backend, fixed when the class registers
+// (a class declares `static constexpr PhysicsRole kPhysicsRole`), so that
+// backends tell bodies and colliders apart without a dynamic_cast.
+// Vehicle: the drive controller, which gives its body a vehicle model.
+enum class PhysicsRole : std::uint8_t { None, Body, Vehicle, Box, Sphere, Capsule };
+
 struct MethodArg {
   ArgKind kind = ArgKind::None;
   std::int32_t number = 0;
@@ -87,6 +93,8 @@ class ComponentType {
 
   // Which engine calls the class overrides; only those are dispatched.
   bool everyFrame = false, fixedStep = false, contacts = false;
+  PhysicsRole physics = PhysicsRole::None;
+  [[nodiscard]] bool isCollider() const { return physics >= PhysicsRole::Box; }
 
  private:
   template <class T>

@@ -1,6 +1,7 @@
 #pragma once
-// The engine's debug log: plain and warning lines, kept for tests and echoed
-// to a sink (stderr in the executable).
+// The engine's debug log: plain, warning and trace lines, kept for tests and
+// echoed to a sink (standard error in the executable, filtered by its
+// --log-level).
 
 #include <functional>
 #include <string>
@@ -12,7 +13,9 @@
 namespace hauler {
 
 struct LogLine {
-  enum class Level { Plain, Warning, Diagnostic };
+  // Trace lines are the short markers some components leave ("P", "No: 3"):
+  // they carry no behaviour and are shown only at the debug level.
+  enum class Level { Plain, Warning, Diagnostic, Trace };
   Level level = Level::Plain;
   std::string text;
 };
@@ -23,6 +26,7 @@ class DebugLog {
 
   void log(std::string_view text) { write(LogLine::Level::Plain, text); }
   void warn(std::string_view text) { write(LogLine::Level::Warning, text); }
+  void trace(std::string_view text) { write(LogLine::Level::Trace, text); }
   // A fault in authored scene data: the step that found it is skipped.
   void diagnostic(std::string_view text) { write(LogLine::Level::Diagnostic, text); }
   // Rays are drawn by the desktop front-end only; headless runs ignore them.

@@ -16,7 +16,7 @@ void PhysicsBody::setKinematic(bool kinematic) {
 
 SceneObject* Collider::bodyObject() const {
   for (SceneObject* o = &object(); o; o = o->parent())
-    if (o->get<PhysicsBody>()) return o;
+    if (o->hasPhysicsBody()) return o;
   return nullptr;
 }
 

@@ -18,6 +18,7 @@ class World;
 // up its shape. Without a body, colliders are static.
 class PhysicsBody : public Component {
  public:
+  static constexpr PhysicsRole kPhysicsRole = PhysicsRole::Body;
   static void describe(TypeBuilder<PhysicsBody>& t);
 
   [[nodiscard]] bool kinematic() const { return kinematic_; }
@@ -43,24 +44,29 @@ class Collider : public Component {
   bool isTrigger = false;
   Vec3 center;  // in the object's own frame
 
-  // The object whose body this collider belongs to, or nullptr when static.
+  // The object whose body this collider belongs to, or nullptr when static:
+  // the nearest of its object and ancestors carrying a PhysicsBody (a walk
+  // up the parents, never a scan of components).
   [[nodiscard]] SceneObject* bodyObject() const;
 };
 
 class BoxCollider : public Collider {
  public:
+  static constexpr PhysicsRole kPhysicsRole = PhysicsRole::Box;
   static void describe(TypeBuilder<BoxCollider>& t);
   Vec3 size{1, 1, 1};
 };
 
 class SphereCollider : public Collider {
  public:
+  static constexpr PhysicsRole kPhysicsRole = PhysicsRole::Sphere;
   static void describe(TypeBuilder<SphereCollider>& t);
   float radius = 0.5f;
 };
 
 class CapsuleCollider : public Collider {
  public:
+  static constexpr PhysicsRole kPhysicsRole = PhysicsRole::Capsule;
   static void describe(TypeBuilder<CapsuleCollider>& t);
   float radius = 0.5f;
   float height = 2.0f;  // end to end, including both caps
@@ -83,17 +89,28 @@ struct RayHit {
   float distance = 0;
 };
 
+// The World tells its backend what changes, so that a backend keeps its own
+// mirror of the scene without walking it:
+// - attach / detach: a body or collider became live (enabled on an object
+//   active in the scene) or stopped being live;
+// - reparented: an object active in the scene moved under another parent;
+// - the objects whose transform game code set since the backend last asked
+//   (World::takeMoved), at the backend's own pace.
 class PhysicsBackend {
  public:
   virtual ~PhysicsBackend() = default;
   // Advances the simulation by one fixed step and appends the contacts it
   // found; the World sorts and delivers them after the step.
   virtual void step(World& world, float dt, std::vector<ContactEvent>& events) = 0;
-  // The nearest enabled collider along the ray within maxDistance. A
-  // collider that the ray starts inside is not hit, so a character's ground
-  // ray from its own centre does not find its own capsule.
-  virtual bool raycast(const World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
+  // The nearest enabled collider along the ray within maxDistance, in the
+  // scene as it stands. A collider that the ray starts inside is not hit, so
+  // a character's ground ray from its own centre does not find its own
+  // capsule.
+  virtual bool raycast(World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
                        bool hitTriggers) = 0;
+  virtual void attach(Component& /*bodyOrCollider*/) {}
+  virtual void detach(Component& /*bodyOrCollider*/) {}
+  virtual void reparented(SceneObject& /*object*/) {}
   // The object is about to be freed: drop every reference to it.
   virtual void forget(SceneObject& object) = 0;
 };

@@ -26,6 +26,25 @@ void SceneObject::setActive(bool active) {
   world_->refreshLive(*this);
 }
 
+void SceneObject::setLocalPosition(Vec3 p) {
+  localPosition_ = p;
+  moved();
+}
+
+void SceneObject::setLocalEuler(Vec3 degrees) {
+  localEuler_ = degrees;
+  moved();
+}
+
+void SceneObject::setLocalScale(Vec3 s) {
+  localScale_ = s;
+  moved();
+}
+
+void SceneObject::moved() {
+  if (live_ && movedSlot_ < 0) world_->noteMoved(*this);
+}
+
 Vec3 SceneObject::transformPoint(Vec3 local) const {
   Vec3 p = Mat3::fromEuler(localEuler_) * scale(local, localScale_) + localPosition_;
   return parent_ ? parent_->transformPoint(p) : p;
@@ -35,13 +54,13 @@ Vec3 SceneObject::position() const { return parent_ ? parent_->transformPoint(lo
 
 void SceneObject::setPosition(Vec3 world) {
   if (!parent_) {
-    localPosition_ = world;
+    setLocalPosition(world);
     return;
   }
   // Invert the parent's rotation and scale.
   const Vec3 rel = parent_->rotation().transposed() * (world - parent_->position());
   const Vec3 s = parent_->lossyScale();
-  localPosition_ = {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0};
+  setLocalPosition({s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0, s.z != 0 ? rel.z / s.z : 0});
 }
 
 Vec3 SceneObject::lossyScale() const {
@@ -55,7 +74,7 @@ Mat3 SceneObject::rotation() const {
 
 void SceneObject::setRotation(const Mat3& world) {
   const Mat3 local = parent_ ? parent_->rotation().transposed() * world : world;
-  localEuler_ = local.toEuler();
+  setLocalEuler(local.toEuler());
 }
 
 void SceneObject::lookAt(Vec3 target) {
@@ -109,6 +128,7 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
     setRotation(worldRot);
   }
   world_->refreshLive(*this);
+  world_->reparented(*this);
 }
 
 Component& SceneObject::addComponent(const ComponentType& type) {

@@ -39,12 +39,14 @@ class SceneObject {
   void setActive(bool active);
 
   // ---- Transform ----
+  // Every setter tells the World that the object moved, so that physics
+  // re-syncs what moved and nothing else.
   [[nodiscard]] Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  void setLocalPosition(Vec3 p);
   [[nodiscard]] Vec3 localEuler() const { return localEuler_; }
-  void setLocalEuler(Vec3 degrees) { localEuler_ = degrees; }
+  void setLocalEuler(Vec3 degrees);
   [[nodiscard]] Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s);
 
   [[nodiscard]] Vec3 position() const;
   void setPosition(Vec3 world);
@@ -93,6 +95,10 @@ class SceneObject {
   T& add(Init&& init);
   Component& addComponent(const ComponentType& type);
 
+  // Whether a PhysicsBody was ever added here (components are never
+  // removed one by one, so the flag holds for the object's life).
+  [[nodiscard]] bool hasPhysicsBody() const { return hasBody_; }
+
   // Survive loads of another scene (applies to the root of this object).
   void keepAcrossLoads();
   [[nodiscard]] bool keptAcrossLoads() const { return keep_; }
@@ -102,6 +108,7 @@ class SceneObject {
   SceneObject(World& world, std::string name);
 
   Component& attach(std::unique_ptr<Component> c, const ComponentType& type, const std::function<void(Component&)>& init);
+  void moved();
 
   World* world_;
   Lifetime lifetime_;
@@ -113,6 +120,9 @@ class SceneObject {
   bool destroyPending_ = false;
   bool indexed_ = false;
   bool building_ = false;  // created inside World::build, lifecycle held back
+  bool hasBody_ = false;
+  int movedSlot_ = -1;  // index in the World's list of moved objects
+  int sequenceCount_ = 0;  // timed sequences running on the object
   std::uint64_t order_ = 0;  // creation order, for "first" in finds
   Vec3 localPosition_;
   Vec3 localEuler_;

@@ -57,6 +57,8 @@ void VehicleDriveController::describe(TypeBuilder<VehicleDriveController>& t) {
       .field("brakeForce", &VehicleTuning::brakeForce)
       .field("handBrakeForce", &VehicleTuning::handBrakeForce)
       .field("maxSteerDegrees", &VehicleTuning::maxSteerDegrees)
+      .field("steerAtTopSpeed", &VehicleTuning::steerAtTopSpeed)
+      .field("steerRampSeconds", &VehicleTuning::steerRampSeconds)
       .field("maxSpeed", &VehicleTuning::maxSpeed)
       .field("wheelRadius", &VehicleTuning::wheelRadius)
       .field("wheelBase", &VehicleTuning::wheelBase)

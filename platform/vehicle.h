@@ -49,11 +49,13 @@ class ChaseCameraConfig : public Component {
 // A value type with defaults; the controller carries it as scene fields.
 struct VehicleTuning {
   float mass = 3000;          // kg
-  float engineForce = 9000;   // N at full throttle, shared by the driven wheels
-  float brakeForce = 300;     // per wheel
-  float handBrakeForce = 600; // per rear wheel
-  float maxSteerDegrees = 30;
-  float maxSpeed = 25;        // m/s: no engine force above it
+  float engineForce = 9000;   // N at the wheels in first gear at peak torque, shared by the driven wheels
+  float brakeForce = 300;     // N per wheel
+  float handBrakeForce = 600; // N per rear wheel
+  float maxSteerDegrees = 30; // lock at walking pace
+  float steerAtTopSpeed = 0.35f;   // share of the lock left at top speed
+  float steerRampSeconds = 0.3f;   // centre to full lock from a key or button
+  float maxSpeed = 25;        // m/s: the governor cuts the engine above it
   float wheelRadius = 0.5f;
   float wheelBase = 4;        // front to rear axle
   float trackWidth = 2.2f;
@@ -82,13 +84,19 @@ class PedalButton;
 // enabled; a disabled controller applies no engine force.
 class VehicleDriveController : public Component, public VehicleTuning {
  public:
+  static constexpr PhysicsRole kPhysicsRole = PhysicsRole::Vehicle;
   static void describe(TypeBuilder<VehicleDriveController>& t);
 
   [[nodiscard]] const VehicleTuning& tuning() const { return *this; }
   // Zero while the controller is not live.
   [[nodiscard]] VehicleControls controls() const { return live() ? controls_ : VehicleControls{}; }
-  // Read by the backend: the speed along the truck's forward axis.
+  // Written by the backend after each step: the speed along the truck's
+  // forward axis (m/s), the engine's revolutions a minute and the gear
+  // (-1 reverse, 0 neutral, 1 and up forward) and the eased steering.
   float forwardSpeed = 0;
+  float engineRpm = 0;
+  int gear = 0;
+  float steerDegrees = 0;  // the front wheels' angle, + to the right
 
   std::vector<Ref<PedalButton>> pedals;
 

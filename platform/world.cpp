@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace hauler {
 
@@ -112,6 +113,7 @@ void World::reindexTag(SceneObject& o, const std::string& oldTag) {
 
 void World::registerComponent(Component& c) {
   byType_[std::type_index(typeid(c))].push_back(&c);
+  if (c.type_->physics == PhysicsRole::Body) c.object().hasBody_ = true;
   if (buildDepth_ > 0) {
     if (!c.object().building_) builtComponents_.push_back(&c);
     return;
@@ -286,6 +288,7 @@ void World::setLive(SceneObject& o, bool live) {
 
 void World::makeLive(Component& c) {
   c.live_ = true;
+  if (c.type_->physics != PhysicsRole::None && services_.physics) services_.physics->attach(c);
   c.onEnabled();
   if (!c.live_) return;
   if (!c.started_) {
@@ -301,6 +304,7 @@ void World::makeLive(Component& c) {
 void World::makeNotLive(Component& c) {
   c.live_ = false;
   removeFromLists(c);
+  if (c.type_->physics != PhysicsRole::None && services_.physics) services_.physics->detach(c);
   c.onDisabled();
 }
 
@@ -369,32 +373,41 @@ void World::startSequence(Component& owner, TimedSequence sequence) {
   }
   h.promise().clock = &clock_;
   sequences_.push_back(Sequence{h, &owner, owner.object_});
-  resume(sequences_.back());
+  ++owner.object_->sequenceCount_;
+  resume(sequences_.size() - 1);
 }
 
-// Resumes one sequence; `s` may move as the vector grows, so it is found
-// again by its handle afterwards.
-void World::resume(Sequence& s) {
-  TimedSequence::Handle h = s.handle;  // not const: experimental handles resume only when mutable
-  s.running = true;
+// Resumes one sequence by its index: the vector may grow while it runs (it
+// may start others), but nothing is removed from it before runSequences
+// compacts it, so the index stays good.
+void World::resume(std::size_t index) {
+  TimedSequence::Handle h = sequences_[index].handle;  // not const: experimental handles resume only when mutable
+  sequences_[index].running = true;
   h.resume();
-  auto it = std::find_if(sequences_.begin(), sequences_.end(), [h](const Sequence& x) { return x.handle == h; });
-  it->running = false;
-  if (h.done() || it->cancelled) {
-    h.destroy();
-    it->handle = {};
-  }
+  Sequence& s = sequences_[index];
+  s.running = false;
+  if (h.done() || s.cancelled) endSequence(s);
+}
+
+// A cancelled sequence was taken off its object's count when cancelled (its
+// object may be gone by the time it suspends).
+void World::endSequence(Sequence& s) {
+  if (!s.cancelled) --s.object->sequenceCount_;
+  s.handle.destroy();
+  s.handle = {};
 }
 
 void World::stopSequences(const SceneObject* object, const Component* owner) {
+  // Most objects run none: deactivating a scene's objects costs no scans.
+  if (object && object->sequenceCount_ == 0) return;
   for (auto& s : sequences_) {
-    if (!s.handle) continue;
+    if (!s.handle || s.cancelled) continue;
     if ((object && s.object != object) || (owner && s.owner != owner)) continue;
     if (s.running) {
       s.cancelled = true;  // ends when it next suspends
+      --s.object->sequenceCount_;
     } else {
-      s.handle.destroy();
-      s.handle = {};
+      endSequence(s);
     }
   }
 }
@@ -520,6 +533,8 @@ void World::teardown(SceneObject& o) {
     c->lifetime_.end();
   }
   if (services_.physics) services_.physics->forget(o);
+  if (o.movedSlot_ >= 0) moved_[static_cast<std::size_t>(o.movedSlot_)] = nullptr;
+  o.movedSlot_ = -1;
   o.indexed_ = false;
   o.lifetime_.end();
   --objectCount_;
@@ -532,12 +547,21 @@ void World::bury(std::unique_ptr<SceneObject> object) {
 
 void World::flushGraveyard() {
   if (graveyard_.empty()) return;
-  auto purge = [](auto& index) {
-    for (auto& [key, list] : index) std::erase_if(list, [](const auto* x) { return x->destroyed(); });
-  };
-  purge(byName_);
-  purge(byTag_);
-  purge(byType_);
+  // Only the lists the dead objects were in are purged, each once.
+  std::unordered_set<std::vector<SceneObject*>*> objectLists;
+  std::unordered_set<std::vector<Component*>*> componentLists;
+  std::vector<const SceneObject*> stack;
+  for (const auto& o : graveyard_) stack.push_back(o.get());
+  while (!stack.empty()) {
+    const SceneObject* o = stack.back();
+    stack.pop_back();
+    objectLists.insert(&byName_[o->name_]);
+    if (!o->tag_.empty()) objectLists.insert(&byTag_[o->tag_]);
+    for (const auto& c : o->components_) componentLists.insert(&byType_[std::type_index(typeid(*c))]);
+    for (const auto& ch : o->children_) stack.push_back(ch.get());
+  }
+  for (auto* list : objectLists) std::erase_if(*list, [](const SceneObject* x) { return x->destroyed(); });
+  for (auto* list : componentLists) std::erase_if(*list, [](const Component* x) { return x->destroyed(); });
   std::erase_if(pendingStart_, [](const Component* c) { return c && c->destroyed(); });
   graveyard_.clear();
 }
@@ -615,12 +639,8 @@ void World::deliverTo(SceneObject& self, SceneObject& other, ContactKind kind) {
     }
   };
   call(self);
-  SceneObject* body = nullptr;
-  for (SceneObject* o = &self; o; o = o->parent_)
-    if (o->get<PhysicsBody>()) {
-      body = o;
-      break;
-    }
+  SceneObject* body = &self;
+  while (body && !body->hasBody_) body = body->parent_;
   if (body && body != &self) call(*body);
 }
 
@@ -653,7 +673,7 @@ void World::runSequences() {
   for (std::size_t i = 0; i < n; ++i) {
     Sequence& s = sequences_[i];
     if (!s.handle || s.cancelled || !s.handle.promise().ready()) continue;
-    resume(s);
+    resume(i);
   }
   std::erase_if(sequences_, [](const Sequence& s) { return !s.handle; });
 }
@@ -683,7 +703,24 @@ void World::runSceneLoad() {
   if (!performLoad(name, error)) log_.diagnostic("SceneLoader: scene '" + name + "' failed to load: " + error);
 }
 
-bool World::raycast(Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit, bool hitTriggers) const {
+void World::noteMoved(SceneObject& o) {
+  o.movedSlot_ = static_cast<int>(moved_.size());
+  moved_.push_back(&o);
+}
+
+void World::takeMoved(std::vector<SceneObject*>& out) {
+  out.clear();
+  std::swap(out, moved_);
+  for (SceneObject* o : out)
+    if (o) o->movedSlot_ = -1;
+  std::erase(out, nullptr);
+}
+
+void World::reparented(SceneObject& o) {
+  if (o.live_ && services_.physics) services_.physics->reparented(o);
+}
+
+bool World::raycast(Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit, bool hitTriggers) {
   if (!services_.physics) return false;
   return services_.physics->raycast(*this, origin, direction, maxDistance, hit, hitTriggers);
 }

@@ -130,7 +130,12 @@ class World {
   [[nodiscard]] int activeSceneIndex() const;
 
   // ---- Physics ----
-  bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit, bool hitTriggers = false) const;
+  // Against the scene as it stands, including moves made this frame.
+  bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit, bool hitTriggers = false);
+  // For the physics backend: the objects active in the scene whose transform
+  // was set since the last call, each once, in the order they first moved;
+  // `out` is cleared first.
+  void takeMoved(std::vector<SceneObject*>& out);
 
   // ---- The frame ----
   void frame(Ticks realDelta);
@@ -168,6 +173,8 @@ class World {
   void reindexName(SceneObject& o, const std::string& oldName);
   void reindexTag(SceneObject& o, const std::string& oldTag);
   void registerComponent(Component& c);
+  void noteMoved(SceneObject& o);
+  void reparented(SceneObject& o);
 
   void setLive(SceneObject& o, bool live);
   void refreshLive(SceneObject& o);
@@ -177,7 +184,8 @@ class World {
   void removeFromLists(Component& c);
   void componentEnabledChanged(Component& c);
   void stopSequences(const SceneObject* object, const Component* owner);
-  void resume(Sequence& s);
+  void resume(std::size_t index);
+  void endSequence(Sequence& s);
 
   void runFirstFrames();
   void runFixedSteps();
@@ -228,6 +236,7 @@ class World {
   Ticks fixedAccumulator_ = 0;
   int maxFixedStepsPerFrame_ = 8;
   std::vector<ContactEvent> contacts_;
+  std::vector<SceneObject*> moved_;  // null where a moved object was freed
 
   std::string activeScene_;
   std::string pendingLoad_;

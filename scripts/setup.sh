@@ -9,8 +9,9 @@ packages=(
   libsqlite3-dev nlohmann-json3-dev libbullet-dev
   clang-14 libclang-rt-14-dev
   espeak-ng sox
-  libsdl2-dev libimgui-dev libstb-dev libgl-dev libegl-dev libgl1-mesa-dri fonts-dejavu-core
+  libsdl2-dev libimgui-dev libstb-dev libgl-dev libegl-dev libgl1-mesa-dri
   xvfb xauth
+  appstream desktop-file-utils
 )
 
 missing=()

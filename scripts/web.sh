@@ -129,7 +129,7 @@ case "${1:-serve}" in
     build
     # A few levels of each environment under node; all 160 with
     # `bash scripts/web.sh autoplay all`.
-    run_node --autoplay city:0,20 --autoplay offroad:0 --autoplay parking:0
+    for levels in city:0,20 offroad:0 parking:0; do run_node --autoplay "$levels"; done
     (cd web && node browser_test.mjs "$out/game/site")
     ;;
   serve)

@@ -317,7 +317,7 @@ void ADManager::onShowStarted(const std::string& /*placementId*/) {}
 void ADManager::onShowClicked(const std::string& /*placementId*/) {}
 
 void ADManager::onShowComplete(const std::string& placementId, ShowCompletion completion) {
-  log().log(placementId + "-----------------------------");
+  log().trace(placementId + "-----------------------------");
   if (completion != ShowCompletion::Completed && placementId == rewardedVideoPlacement) {
     LoadRewarded();
     if (completion == ShowCompletion::Error) log().warn("The ad did not finish due to an error.");

@@ -11,6 +11,7 @@
 #include <emscripten.h>
 
 #include <cmath>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -38,6 +39,7 @@ namespace hauler {
 namespace {
 
 constexpr const char* kBrowserDataDir = "/data";
+constexpr const char* kBrowserContentDir = "/content";  // packed by web/CMakeLists.txt
 
 // What the page's test hook reads: the scene, the truck's place and heading,
 // the saved progress, the buttons on screen in canvas pixels, frame rate.
@@ -158,7 +160,7 @@ class BrowserGame {
 // starts, saving to the page's storage as a player's run would.
 int autoplayInPage(const Options& options) {
   const std::unique_ptr<Runtime> runtime =
-      makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(std::cerr, false), std::cerr, hauler_sync_saves);
+      makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(std::cerr, logLevel(options, LogLevel::Warning)), std::cerr, hauler_sync_saves);
   if (!loadContent(*runtime, options, std::cerr)) return 1;
   return autoplay(runtime->world(), [&runtime] { runtime->step(); }, {options.autoplay, options.truck}, std::cout,
                   std::cerr);
@@ -166,19 +168,21 @@ int autoplayInPage(const Options& options) {
 
 int runInPage(Options options) {
   if (options.dataDir.empty()) options.dataDir = kBrowserDataDir;
+  if (options.contentDir.empty()) options.contentDir = kBrowserContentDir;
   if (!options.autoplay.empty()) {
     BrowserGame::autoplayStatus = autoplayInPage(options);
     options.autoplay.clear();
   }
   std::string error;
   WindowOptions wo;
+  wo.fontFile = std::filesystem::path(options.contentDir) / "fonts" / "DejaVuSans-Bold.ttf";
   std::unique_ptr<DesktopWindow> window = DesktopWindow::open(wo, error);
   if (!window) {
     std::cerr << "hauler: " << error << "\n";
     return 1;
   }
   std::unique_ptr<Runtime> runtime =
-      makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(std::cout, false), std::cerr, hauler_sync_saves);
+      makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(std::cerr, logLevel(options, LogLevel::Warning)), std::cerr, hauler_sync_saves);
   // A store found damaged was moved aside on opening: keep that too.
   hauler_sync_saves();
   if (!startGame(*runtime, options, std::cerr)) return 1;
@@ -215,6 +219,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (hauler_in_page()) return hauler::runInPage(parsed.options);
-  if (!parsed.options.autoplay.empty()) return hauler::runAutoplay(parsed.options, std::cout, std::cerr);
-  return hauler::runHeadless(parsed.options, std::cout, std::cerr);
+  hauler::Options options = parsed.options;
+  if (options.contentDir.empty()) options.contentDir = hauler::kBrowserContentDir;
+  if (!options.autoplay.empty()) return hauler::runAutoplay(options, std::cout, std::cerr);
+  return hauler::runHeadless(options, std::cout, std::cerr);
 }

@@ -15,16 +15,15 @@ namespace hauler {
 
 namespace {
 
-// A bold face reads well at the sizes of touch buttons; ImGui's own small
-// bitmap font is the fallback on a machine without it.
-constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// A bold face reads well at the sizes of touch buttons.
 constexpr float kFontPixels = 32;
 
-void loadFont() {
+void loadFont(const std::filesystem::path& file) {
   ImGuiIO& io = ImGui::GetIO();
-  if (std::FILE* f = std::fopen(kFontFile, "rb")) {
+  // ImGui asserts on a file it cannot open: look first.
+  if (std::FILE* f = file.empty() ? nullptr : std::fopen(file.c_str(), "rb")) {
     std::fclose(f);
-    if (io.Fonts->AddFontFromFileTTF(kFontFile, kFontPixels)) return;
+    if (io.Fonts->AddFontFromFileTTF(file.c_str(), kFontPixels)) return;
   }
   io.Fonts->AddFontDefault();
 }
@@ -87,7 +86,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini beside the game
-  loadFont();
+  loadFont(options.fontFile);
   w->imgui_ = ImGui_ImplSDL2_InitForOpenGL(w->window_, w->context_) && ImGui_ImplOpenGL3_Init(kUiShaderVersion);
   if (!w->imgui_) {
     error = "cannot start the UI on OpenGL 3.3";

@@ -18,6 +18,9 @@ struct WindowOptions {
   bool fullscreen = false;
   bool vsync = true;
   std::string title = "hauler";
+  // The UI's TrueType font (the game ships one in its content); ImGui's own
+  // small bitmap font when empty or unreadable.
+  std::filesystem::path fontFile;
 };
 
 class DesktopWindow {

@@ -58,7 +58,7 @@ TEST(Hitch, HitchesWithinFourDegreesOnlyAndLogsEveryStep) {
     if (!c.hitched) {
       int logged = 0;
       for (const LogLine& line : t.rt.log().lines()) logged += line.text.find_first_not_of("0123456789.-e") == std::string::npos;
-      EXPECT_EQ(logged, 2) << "one angle per step of the overlap after it began";
+      EXPECT_EQ(logged, 3) << "one angle per step of the overlap, from the step it began";
     }
   }
 }

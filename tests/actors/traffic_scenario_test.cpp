@@ -228,7 +228,7 @@ TEST_F(TrafficTest, MirrorShowsWhileAnObstacleIsInsideAndOneLeavingHidesItOnlyUn
   EXPECT_FALSE(view->activeSelf());
   rt.beginTrigger(*mirror, *coneA);
   rt.step();
-  EXPECT_FALSE(view->activeSelf());  // the first step reports the entry, the next ones the stay
+  EXPECT_TRUE(view->activeSelf());  // the entry's step reports its first stay too
   rt.step();
   EXPECT_TRUE(view->activeSelf());
   rt.beginTrigger(*mirror, *coneB);

@@ -90,6 +90,7 @@ class DesktopTest : public ::testing::Test {
       std::string error;
       WindowOptions w;
       w.vsync = false;
+      w.fontFile = std::filesystem::path(HAULER_TEST_CONTENT_DIR) / "fonts" / "DejaVuSans-Bold.ttf";
       DesktopWindow* opened = DesktopWindow::open(w, error).release();
       if (!opened) ADD_FAILURE() << error;
       return opened;

@@ -92,8 +92,9 @@ TEST_F(BulletPhysicsTest, BodyPassingThroughTriggerBeginsStaysAndEndsOnBothSides
   rt.runSeconds(1.5);  // the sphere's front reaches the gate after 1.7 s
   EXPECT_THAT(journal, Not(Contains("gate:trigger-begin BallShape")));
   rt.runSeconds(0.4);
+  // The first stay comes on the begin step.
   EXPECT_THAT(drain(), IsSupersetOf({"shape:trigger-begin Gate", "body:trigger-begin Gate",
-                                     "gate:trigger-begin BallShape"}));
+                                     "gate:trigger-begin BallShape", "shape:trigger-stay Gate"}));
   rt.step();
   EXPECT_THAT(drain(), IsSupersetOf({"shape:trigger-stay Gate", "body:trigger-stay Gate", "gate:trigger-stay BallShape"}));
   rt.runSeconds(1.0);
@@ -240,25 +241,131 @@ INSTANTIATE_TEST_SUITE_P(
                       RayCase{"StartingInsideSkipsThatCollider", {0, 1, 10}, {0, -1, 0}, 5, false, "Ground", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A body's parts are checked every step (a character crouching resizes its
+// capsule); a static collider takes its new size when its object moves.
 TEST_F(BulletPhysicsTest, ResizedCapsuleIsWhatRaysMeet) {
-  CapsuleCollider* cap = nullptr;
-  load([&](World& w) {
-    SceneObject& o = w.create("Figure");
-    cap = &o.add<CapsuleCollider>([](CapsuleCollider& c) {
-      c.radius = 0.3f;
-      c.height = 1.8f;
+  for (const bool onBody : {true, false}) {
+    SCOPED_TRACE(onBody ? "on a kinematic body" : "static");
+    Runtime fresh(options());
+    CapsuleCollider* cap = nullptr;
+    SceneObject* figure = nullptr;
+    fresh.scenes().addBuilder("Test", [&](World& w) {
+      figure = &w.create("Figure");
+      if (onBody) figure->add<PhysicsBody>([](PhysicsBody& b) { b.setKinematic(true); });
+      cap = &figure->add<CapsuleCollider>([](CapsuleCollider& c) {
+        c.radius = 0.3f;
+        c.height = 1.8f;
+      });
     });
+    ASSERT_TRUE(fresh.load("Test"));
+    World& w = fresh.world();
+    RayHit hit;
+    ASSERT_TRUE(w.raycast({-5, 0, 0}, {1, 0, 0}, 10, hit));
+    EXPECT_NEAR(hit.distance, 4.7f, 0.01f);
+    EXPECT_FALSE(w.raycast({0, 3, 0}, {0, -1, 0}, 1.5f, hit));
+    cap->radius = 1;
+    cap->height = 5;
+    if (onBody) fresh.step();
+    else figure->setPosition(figure->position());
+    ASSERT_TRUE(w.raycast({-5, 0, 0}, {1, 0, 0}, 10, hit));
+    EXPECT_NEAR(hit.distance, 4, 0.01f);
+    ASSERT_TRUE(w.raycast({0, 3, 0}, {0, -1, 0}, 1.5f, hit));
+    EXPECT_NEAR(hit.distance, 0.5f, 0.01f);
+  }
+}
+
+// A truck pushing against a wall for seconds loses and finds its contact
+// points from step to step; that is still one collision, which ends once
+// it backs away.
+TEST_F(BulletPhysicsTest, SustainedPushIsOneCollision) {
+  load([&](World& w) {
+    ground(w);
+    buildTruck(w, "Truck", TruckClass::Small, {0, 0, 0});
+    SceneObject& wall = w.create("Wall");
+    wall.setPosition({0, 1.5f, 6});
+    wall.add<BoxCollider>([](BoxCollider& b) { b.size = {8, 3, 1}; });
+    record(wall, "wall");
   });
+  rt.step();
+  drain();
+  rt.input().setAxis("Vertical", 1);
+  rt.runSeconds(6);
+  EXPECT_EQ(drain(), std::vector<std::string>{"wall:collision-begin Truck"});
+  rt.input().setAxis("Vertical", -1);
+  rt.runSeconds(3);
+  EXPECT_EQ(drain(), std::vector<std::string>{"wall:collision-end Truck"});
+}
+
+// A truck's body shape is built once: its parts' poses in its frame come out
+// the same every step, however it drives.
+TEST_F(BulletPhysicsTest, DrivingTruckKeepsItsBody) {
+  load([&](World& w) {
+    ground(w);
+    buildTruck(w, "Truck", TruckClass::Big, {0, 0, 0});
+  });
+  rt.input().setAxis("Vertical", 1);
+  for (int i = 0; i < 6; ++i) {
+    rt.input().setAxis("Horizontal", i % 2 ? 1.0f : -1.0f);
+    rt.runSeconds(0.5);
+  }
+  EXPECT_EQ(bullet->bodyBuilds(), 1);
+}
+
+// What rays meet follows the scene as it stands between steps.
+TEST_F(BulletPhysicsTest, RaysMeetStaticCollidersWhereTheSceneHasThem) {
+  SceneObject *post = nullptr, *holder = nullptr;
+  load([&](World& w) {
+    holder = &w.create("Holder");
+    post = &w.create("Post", holder);
+    post->setLocalPosition({0, 0, 5});
+    post->add<BoxCollider>();
+  });
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    float distance;  // 0: no hit
+  } steps[] = {
+      {"as loaded", [] {}, 4.5f},
+      {"object moved", [&] { post->setLocalPosition({0, 0, 8}); }, 7.5f},
+      {"parent moved", [&] { holder->setPosition({0, 0, -2}); }, 5.5f},
+      {"collider disabled", [&] { post->get<BoxCollider>()->setEnabled(false); }, 0},
+      {"collider enabled", [&] { post->get<BoxCollider>()->setEnabled(true); }, 5.5f},
+      {"parent deactivated", [&] { holder->setActive(false); }, 0},
+      {"parent activated", [&] { holder->setActive(true); }, 5.5f},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    RayHit hit;
+    const bool found = world.raycast({0, 0, 0}, {0, 0, 1}, 20, hit);
+    EXPECT_EQ(found, step.distance > 0) << step.what;
+    if (found) {
+      EXPECT_NEAR(hit.distance, step.distance, 0.01f) << step.what;
+    }
+  }
+}
+
+// A trigger on a body's child moves with the body, also when the game
+// places the body somewhere else.
+TEST_F(BulletPhysicsTest, TriggerOnABodyFollowsIt) {
+  SceneObject* b = nullptr;
+  load([&](World& w) {
+    b = &ball(w, {0, 1, 0});
+    SceneObject& sensor = w.create("Sensor", b);
+    sensor.setLocalPosition({0, 0, 2});
+    sensor.add<BoxCollider>([](BoxCollider& c) { c.isTrigger = true; });
+  });
+  b->get<PhysicsBody>()->addImpulse({3, 0, 0});
+  rt.runSeconds(1);
   RayHit hit;
-  ASSERT_TRUE(world.raycast({-5, 0, 0}, {1, 0, 0}, 10, hit));
-  EXPECT_NEAR(hit.distance, 4.7f, 0.01f);
-  EXPECT_FALSE(world.raycast({0, 3, 0}, {0, -1, 0}, 1.5f, hit));
-  cap->radius = 1;
-  cap->height = 5;
-  ASSERT_TRUE(world.raycast({-5, 0, 0}, {1, 0, 0}, 10, hit));
-  EXPECT_NEAR(hit.distance, 4, 0.01f);
-  ASSERT_TRUE(world.raycast({0, 3, 0}, {0, -1, 0}, 1.5f, hit));
-  EXPECT_NEAR(hit.distance, 0.5f, 0.01f);
+  ASSERT_TRUE(world.raycast({b->position().x, 1, -5}, {0, 0, 1}, 20, hit, true));
+  EXPECT_EQ(hit.object->name(), "BallShape");
+  ASSERT_TRUE(world.raycast({b->position().x, 1, 10}, {0, 0, -1}, 20, hit, true));
+  EXPECT_EQ(hit.object->name(), "Sensor");
+  EXPECT_NEAR(hit.distance, 7.5f, 0.05f);
+  b->setPosition({50, 1, 0});
+  ASSERT_TRUE(world.raycast({50, 1, 10}, {0, 0, -1}, 20, hit, true));
+  EXPECT_EQ(hit.object->name(), "Sensor");
+  EXPECT_NEAR(hit.distance, 7.5f, 0.05f);
 }
 
 // A truck weaving across the ground past a few crates.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "bot/truck_rig.h"
 #include "engine/bullet_physics.h"
 #include "engine/runtime.h"
@@ -118,6 +121,97 @@ TEST(BulletVehicleClassTest, HeavierClassesAccelerateMoreSlowly) {
   EXPECT_GT(small, big);
   EXPECT_GT(big, tanker);
   EXPECT_GT(tanker, 3);
+}
+
+TEST_F(BulletVehicleTest, SteeringEasesInAndOutAndItsLockNarrowsWithSpeed) {
+  SceneObject& truck = loadDrive();
+  const auto& controller = *truck.get<VehicleDriveController>();
+  const float lock = controller.maxSteerDegrees;
+  rt.input().setAxis("Horizontal", 1);
+  rt.step();
+  EXPECT_GT(controller.steerDegrees, 0);
+  EXPECT_LT(controller.steerDegrees, lock * 0.2f);  // a key does not throw the wheels to full lock
+  rt.runSeconds(controller.steerRampSeconds + 0.05);
+  EXPECT_NEAR(controller.steerDegrees, lock, 0.5f);
+  rt.input().setAxis("Horizontal", 0);
+  rt.runSeconds(controller.steerRampSeconds);
+  EXPECT_NEAR(controller.steerDegrees, 0, 0.5f);
+
+  rt.input().setAxis("Vertical", 1);
+  while (controller.forwardSpeed < controller.maxSpeed * 0.8f && truck.position().z < 800) rt.step();
+  rt.input().setAxis("Horizontal", -1);
+  rt.runSeconds(controller.steerRampSeconds + 0.05);
+  EXPECT_LT(controller.steerDegrees, -lock * 0.3f);
+  EXPECT_GT(controller.steerDegrees, -lock * 0.6f);  // at speed the same key asks far less
+}
+
+TEST_F(BulletVehicleTest, AutomaticGearboxChangesUpReversesAndIdlesInNeutral) {
+  SceneObject& truck = loadDrive();
+  const auto& c = *truck.get<VehicleDriveController>();
+  EXPECT_EQ(c.gear, 0);
+  const float idle = c.engineRpm;
+  rt.input().setAxis("Vertical", 1);
+  rt.step();
+  EXPECT_EQ(c.gear, 1);
+  int highest = 1;
+  float topRpm = 0;
+  for (int i = 0; i < 60 * 40; ++i) {
+    rt.step();
+    highest = std::max(highest, c.gear);
+    topRpm = std::max(topRpm, c.engineRpm);
+  }
+  EXPECT_EQ(highest, 5);
+  EXPECT_GT(topRpm, idle * 2);
+  rt.input().setAxis("Vertical", -1);
+  while (c.forwardSpeed > 0.5f) rt.step();
+  EXPECT_LE(c.gear, 2);  // changed down while braking
+  rt.runSeconds(2);
+  EXPECT_EQ(c.gear, -1);
+  EXPECT_LT(c.forwardSpeed, -0.5f);
+  rt.input().setAxis("Vertical", 0);
+  rt.runSeconds(4);
+  EXPECT_EQ(c.gear, 0);
+  EXPECT_NEAR(c.engineRpm, idle, 1);
+}
+
+// Every class stays on its wheels when held on full lock from a key at the
+// autopilot's cruising speed and at top speed, and a short tap of the
+// throttle moves even the heaviest truck.
+TEST(BulletVehicleClassTest, FullLockAtSpeedDoesNotTipAndATapMoves) {
+  for (TruckClass c : {TruckClass::Small, TruckClass::Big, TruckClass::Tanker}) {
+    const float top = truckClassData(c).maxSpeed;
+    for (float speed : {12.0f, top}) {
+      RuntimeOptions o;
+      o.registerComponents = registerEngineComponents;
+      o.physics = std::make_unique<BulletPhysics>();
+      Runtime rt(std::move(o));
+      SceneObject* truck = nullptr;
+      rt.scenes().addBuilder("Drive", [&](World& w) {
+        SceneObject& g = w.create("Ground");
+        g.setPosition({0, -0.5f, 0});
+        g.add<BoxCollider>([](BoxCollider& b) { b.size = {3000, 1, 3000}; });
+        truck = &buildTruck(w, "Truck", c, {0, 0, -1000});
+      });
+      ASSERT_TRUE(rt.load("Drive"));
+      rt.runSeconds(1);
+      rt.input().setAxis("Vertical", 1);
+      rt.runSeconds(0.35);
+      rt.input().setAxis("Vertical", 0);
+      rt.runSeconds(1);
+      EXPECT_GT(truck->position().z, -999.8f) << static_cast<int>(c);
+      const auto& controller = *truck->get<VehicleDriveController>();
+      rt.input().setAxis("Vertical", 1);
+      while (controller.forwardSpeed < speed - 0.3f && truck->position().z < 1000) rt.step();
+      rt.input().setAxis("Vertical", 0);
+      rt.input().setAxis("Horizontal", 1);
+      float lowestUp = 1;
+      for (int i = 0; i < 60 * 5; ++i) {
+        rt.step();
+        lowestUp = std::min(lowestUp, truck->rotation().column(1).y);
+      }
+      EXPECT_GT(lowestUp, std::cos(15 * kDegToRad)) << "class " << static_cast<int>(c) << " at " << speed << " m/s";
+    }
+  }
 }
 
 TEST_F(BulletVehicleTest, ChaseCameraEasesBehindTheTruckAndApplySnaps) {

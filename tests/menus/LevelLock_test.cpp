@@ -30,10 +30,10 @@ void PrintTo(const UnlockCase& c, std::ostream* os) { *os << c.what; }
 
 class LevelLockTest : public ::testing::TestWithParam<UnlockCase> {};
 
-std::vector<std::string> plainLines(const DebugLog& log) {
+std::vector<std::string> traceLines(const DebugLog& log) {
   std::vector<std::string> out;
   for (const LogLine& line : log.lines())
-    if (line.level == LogLine::Level::Plain) out.push_back(line.text);
+    if (line.level == LogLine::Level::Trace) out.push_back(line.text);
   return out;
 }
 
@@ -63,7 +63,7 @@ TEST_P(LevelLockTest, CompletingALevelOpensTheNextOfItsBandOnly) {
   if (c.saved) {
     EXPECT_EQ(saved.savedValues(), c.after);
   }
-  EXPECT_EQ(plainLines(rt.log()), c.logLines);
+  EXPECT_EQ(traceLines(rt.log()), c.logLines);
 }
 
 const UnlockCase kUnlockCases[] = {

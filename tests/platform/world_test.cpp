@@ -360,7 +360,9 @@ TEST_F(WorldTest, ContactsReachTheColliderObjectAndTheBodyObjectOfAChildCollider
   journal.clear();
   rt.beginTrigger(*bumper, *gate);
   rt.step();
-  EXPECT_THAT(journal, ElementsAre("bumper:trigger-begin Gate", "truck:trigger-begin Gate", "gate:trigger-begin Bumper"));
+  // The first stay comes on the begin step.
+  EXPECT_THAT(journal, ElementsAre("bumper:trigger-begin Gate", "truck:trigger-begin Gate", "gate:trigger-begin Bumper",
+                                   "bumper:trigger-stay Gate", "truck:trigger-stay Gate", "gate:trigger-stay Bumper"));
   journal.clear();
   rt.step();
   EXPECT_THAT(journal, ElementsAre("bumper:trigger-stay Gate", "truck:trigger-stay Gate", "gate:trigger-stay Bumper"));
@@ -386,7 +388,7 @@ TEST_F(WorldTest, ContactPhasesArriveInContractOrderWithinAStep) {
   rt.endTrigger(*a, *b);
   rt.beginTrigger(*a, *c);
   rt.step();
-  EXPECT_THAT(journal, ElementsAre("a:trigger-begin C", "a:trigger-end B", "a:collision-begin C"));
+  EXPECT_THAT(journal, ElementsAre("a:trigger-begin C", "a:trigger-stay C", "a:trigger-end B", "a:collision-begin C"));
 }
 
 TEST_F(WorldTest, ButtonsCallTheirWiredMethodWithItsArgument) {
