@@ -29,10 +29,14 @@ as_root() { if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi; }
 # that mirrors the machine's own Debian entry is added when none is there.
 setup() {
   bash scripts/setup.sh
-  local packages=(emscripten chromium dpkg-dev tcl npm) missing=() p
+  local packages=(emscripten chromium dpkg-dev tcl) missing=() p
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
+  # A node that came with its own npm (as NodeSource's does) conflicts with
+  # Debian's npm package: each is installed only when its command is missing.
+  command -v node >/dev/null || missing+=(nodejs)
+  command -v npm >/dev/null || missing+=(npm)
   local srcfile=/etc/apt/sources.list.d/hauler-deb-src.sources update=0
   if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
     echo "web: adding the Debian source entries to $srcfile"

@@ -9,7 +9,8 @@
 // from the page's read-only hook (window.hauler.state()). Then the autopilot
 // completes city level 1 inside the page (?autoplay=city:0); once that save
 // has reached the browser's storage the page is reloaded and must show the
-// cash and the opened level. It prints the page's figures (download size,
+// cash and the opened level; a stored file damaged behind the game's back is
+// moved aside on the next start. It prints the page's figures (download size,
 // first frame, frame rate) and ends with "N passed, M failed".
 
 import fs from 'node:fs';
@@ -153,6 +154,17 @@ try {
   check('after a reload the level\'s cash is kept', s && s.cash === before.cash + 750, s ? `cash ${s.cash}` : '');
   check('after a reload the next city level is open', s && s.cityLevelsOpen === 1, s ? `open ${s.cityLevelsOpen}` : '');
 
+  // ---- A damaged store in the browser's storage is moved aside, as on the
+  // desktop, and the game starts afresh. The store is damaged from a page of
+  // the same origin without the game, which would copy its own back.
+  await page.goto(`${origin}/no-game`);
+  const damaged = await page.evaluate(damageStoredSettings);
+  await page.goto(`${origin}/`);
+  s = await waitFor(page, 'the menu after the damage', (t) => t.scene === 'MainMenu');
+  check('a damaged stored file is moved aside and the game starts afresh',
+        damaged && s && s.cash === 0 && s.dataFiles.some((f) => f.startsWith('settings.db.unreadable-')),
+        s ? `files ${JSON.stringify(s.dataFiles)}, cash ${s.cash}` : '');
+
   // ---- Portrait, for the docs.
   if (screenshots) {
     await page.setViewport({ ...phone, width: phone.height, height: phone.width });
@@ -165,6 +177,26 @@ try {
   await browser.close();
   server.close();
   fs.rmSync(profile, { recursive: true, force: true });
+}
+
+// Runs in the page: overwrites the stored settings file in IndexedDB (as
+// emscripten's IDBFS keeps it) with bytes that are no SQLite database.
+async function damageStoredSettings() {
+  const request = (r) => new Promise((resolve, reject) => {
+    r.onsuccess = () => resolve(r.result);
+    r.onerror = () => reject(r.error);
+  });
+  const db = await request(indexedDB.open('/data'));
+  const tx = db.transaction('FILE_DATA', 'readwrite');
+  const files = tx.objectStore('FILE_DATA');
+  const entry = await request(files.get('/data/settings.db'));
+  if (!entry) return false;
+  entry.contents = new TextEncoder().encode('this is not a settings store, it only stands where one was');
+  entry.timestamp = new Date();
+  files.put(entry, '/data/settings.db');
+  await new Promise((resolve) => { tx.oncomplete = resolve; });
+  db.close();
+  return true;
 }
 
 console.log(`${passed} passed, ${failed} failed`);

@@ -64,5 +64,6 @@ Module.haulerState = function () {
   var state = JSON.parse(UTF8ToString(Module._hauler_state()));
   state.saves = { requested: haulerSaves.requested, durable: haulerSaves.durable, failed: haulerSaves.failed };
   state.firstFrameMs = Module.firstFrameMs === undefined ? null : Module.firstFrameMs;
+  state.dataFiles = haulerInPage ? FS.readdir('/data').filter(function (n) { return n !== '.' && n !== '..'; }) : [];
   return state;
 };
