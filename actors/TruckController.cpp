@@ -25,6 +25,7 @@ void TruckController::describe(TypeBuilder<TruckController>& t) {
 void TruckController::onCollisionBegin(SceneObject& other) {
   if (!other.compareTag("obstacles")) return;
   feedback(other);
+  if (GameManagerParking* manager = GameManagerParking::instance.get()) ++manager->obstacleHits;
   // Only the hit that uses up the allowance fails; an allowance of 0 never does.
   if (hit-- != 1) return;
   if (GameManagerParking* manager = require(GameManagerParking::instance, "GameManagerParking.instance"))

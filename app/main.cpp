@@ -8,6 +8,7 @@
 
 #include "app/options.h"
 #include "app/run.h"
+#include "engine/host_os.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -24,6 +25,9 @@ int main(int argc, char** argv) {
     std::cout << hauler::versionLine() << "\n";
     return 0;
   }
+  // Before the window opens: SDL leaves a handler it finds in place, so a
+  // window too ends through the run loop and saves.
+  hauler::host::catchStopSignals();
   if (!parsed.options.autoplay.empty()) return hauler::runAutoplay(parsed.options, std::cout, std::cerr);
   if (!parsed.options.headless)
     if (const std::optional<int> status = hauler::runWindowed(parsed.options, std::cout, std::cerr)) return *status;

@@ -1,8 +1,10 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <cmath>
+#include <locale>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -16,32 +18,42 @@ namespace {
 
 constexpr std::int32_t kMaxSoakPasses = 1000;
 
+// Numbers on the command line are plain decimal: digits, and for seconds an
+// optional fraction; no sign, spaces, hexadecimal or exponent.
+bool isPlainDecimal(const std::string& text, bool fraction) {
+  const std::size_t point = fraction ? text.find('.') : std::string::npos;
+  const std::string whole = text.substr(0, point);
+  const std::string part = point == std::string::npos ? "1" : text.substr(point + 1);
+  const auto digits = [](const std::string& t) {
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  return digits(whole) && digits(part);
+}
+
 bool parseSeconds(const std::string& text, double& out) {
-  std::size_t used = 0;
-  try {
-    out = std::stod(text, &used);
-  } catch (...) {
-    return false;
-  }
-  return used == text.size() && std::isfinite(out) && out >= 0 && out <= 1e6;
+  if (!isPlainDecimal(text, true)) return false;
+  // A stream in the classic locale rather than from_chars: the web build's
+  // standard library has no from_chars for floating point.
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  in >> out;
+  return !in.fail() && in.eof() && out <= 1e6;
 }
 
-bool parseSeed(const std::string& text, std::uint32_t& out) {
+template <class T>
+bool parseWhole(const std::string& text, T& out) {
+  if (!isPlainDecimal(text, false)) return false;
   const char* end = text.data() + text.size();
   auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end && !text.empty();
+  return ec == std::errc() && p == end;
 }
 
-bool parseTruck(const std::string& text, std::int32_t& out) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end && out >= 0;
-}
+bool parseSeed(const std::string& text, std::uint32_t& out) { return parseWhole(text, out); }
+
+bool parseTruck(const std::string& text, std::int32_t& out) { return parseWhole(text, out); }
 
 bool parsePasses(const std::string& text, std::int32_t& out) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end && out >= 1 && out <= kMaxSoakPasses;
+  return parseWhole(text, out) && out >= 1 && out <= kMaxSoakPasses;
 }
 
 constexpr std::array<std::pair<std::string_view, LogLevel>, 4> kLogLevels{{
@@ -87,6 +99,11 @@ std::string usage() {
          "                     print the resident memory after each pass (exit status 0 only\n"
          "                     if every level completed and the last pass used at most 5%\n"
          "                     more memory than the first)\n"
+         "  --crash            with --autoplay: drive each level into what its rules punish\n"
+         "                     (obstacles, animals and walking figures, traffic; otherwise let\n"
+         "                     the countdown run out); the table names the failure expected\n"
+         "                     from the level's scene and the one met (exit status 0 only if\n"
+         "                     every level failed as expected)\n"
          "  --log-level LEVEL  how much of the game's log goes to standard error: quiet,\n"
          "                     warning, info or debug (default: info; warning with --autoplay)\n";
 }
@@ -148,6 +165,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (parseTruck(*v, n)) r.options.truck = n;
         else r.error = "option --truck: '" + *v + "' is not a truck number from 0 to 2147483647";
       }
+    } else if (a == "--crash") {
+      r.options.crash = true;
     } else if (a == "--soak") {
       if (auto v = value(i, a)) {
         if (!parsePasses(*v, r.options.soak)) r.error = "option --soak: '" + *v + "' is not a number of passes from 1 to 1000";
@@ -158,6 +177,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   }
   if (r.error.empty() && r.options.truck && r.options.autoplay.empty()) r.error = "option --truck needs --autoplay";
   if (r.error.empty() && r.options.soak > 0 && r.options.autoplay.empty()) r.error = "option --soak needs --autoplay";
+  if (r.error.empty() && r.options.crash && r.options.autoplay.empty()) r.error = "option --crash needs --autoplay";
+  if (r.error.empty() && r.options.crash && r.options.soak > 0) r.error = "option --crash cannot be combined with --soak";
   if (r.error.empty() && r.options.headless && (r.options.windowed || !r.options.screenshot.empty()))
     r.error = "option --headless cannot be combined with --windowed or --screenshot";
   return r;

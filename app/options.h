@@ -31,6 +31,7 @@ struct Options {
   std::vector<AutoplayLevel> autoplay;
   std::optional<std::int32_t> truck;  // --truck: every level with this truck
   std::int32_t soak = 0;              // --soak: passes over the autoplay levels; 0: one, no figures
+  bool crash = false;                 // --crash: the autopilot drives each level into its failure
   // --log-level; unset: info, or warning under --autoplay, whose table is
   // the output.
   std::optional<LogLevel> logLevel;

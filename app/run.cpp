@@ -12,10 +12,12 @@
 #include "engine/data_dir.h"
 #include "engine/desktop/desktop_session.h"
 #include "engine/game_settings.h"
+#include "engine/host_os.h"
 #include "engine/install_dirs.h"
 #include "engine/runtime.h"
 #include "engine/sqlite_store.h"
 #include "platform/path_mover.h"
+#include "services/save_keys.h"
 
 namespace hauler {
 
@@ -35,6 +37,15 @@ void reportMovers(World& world, std::ostream& out) {
 }
 
 }  // namespace
+
+void saveOnExit(Runtime& runtime, std::ostream& err) {
+  if (!runtime.settings().save()) err << "hauler: " << runtime.settings().lastError() << "\n";
+}
+
+int stopStatus() {
+  const int sig = host::stopRequested();
+  return sig != 0 ? 128 + sig : 0;
+}
 
 std::filesystem::path contentFolder(const Options& o, std::string* why) {
   if (!o.contentDir.empty()) return o.contentDir;
@@ -96,7 +107,7 @@ std::unique_ptr<Runtime> makeGameRuntime(const Options& options, SaveData saveDa
   if (saveData == SaveData::PlayersFolder || !options.dataDir.empty()) {
     const std::filesystem::path dataDir =
         options.dataDir.empty() ? defaultDataDir() : std::filesystem::path(options.dataDir);
-    SqliteStore::Opened opened = SqliteStore::open(dataDir / kSettingsFileName);
+    SqliteStore::Opened opened = SqliteStore::open(dataDir / kSettingsFileName, saveMergeRule);
     if (!opened.message.empty()) err << "hauler: " << opened.message << "\n";
     ro.settings = std::move(opened.store);
   }
@@ -107,6 +118,8 @@ std::unique_ptr<Runtime> makeGameRuntime(const Options& options, SaveData saveDa
   runtime->log().setKeepLines(false);
   // The sound journal is for tests; kept, it grows with every sound played.
   runtime->audio().setKeepJournal(false);
+  // Retries a failed open or save, and takes in other copies' saves.
+  runtime->addFrameHook([](Runtime& r) { r.settings().poll(); });
   return runtime;
 }
 
@@ -120,16 +133,16 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
   out << std::fixed << std::setprecision(2);
   out << "hauler: scene '" << first << "', running " << seconds << " seconds headless\n";
   const int frames = static_cast<int>(std::ceil(seconds * 60));
-  for (int f = 1; f <= frames; ++f) {
+  for (int f = 1; f <= frames && host::stopRequested() == 0; ++f) {
     runtime.step();
     if (f % 60 == 0) {
       out << "t=" << runtime.world().clock().time() << "s scene '" << runtime.world().activeSceneName() << "'\n";
       reportMovers(runtime.world(), out);
     }
   }
-  if (!runtime.settings().save()) err << "hauler: " << runtime.settings().lastError() << "\n";
+  saveOnExit(runtime, err);
   out << "hauler: done\n";
-  return 0;
+  return stopStatus();
 }
 
 int runAutoplay(const Options& options, std::ostream& out, std::ostream& err) {
@@ -139,11 +152,15 @@ int runAutoplay(const Options& options, std::ostream& out, std::ostream& err) {
   const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::OnlyWhenGiven, printLogLines(err, logLevel(options, LogLevel::Warning)), err);
   Runtime& runtime = *game;
   if (!loadContent(runtime, options, err)) return 1;
-  const AutoplayPlan plan{options.autoplay, options.truck};
+  const AutoplayPlan plan{options.autoplay, options.truck, [] { return host::stopRequested() != 0; }, options.crash};
   const auto step = [&runtime] { runtime.step(); };
-  if (options.soak > 0)
-    return soak(runtime.world(), step, plan, options.soak, [] { return memoryUse().residentMb; }, out, err);
-  return autoplay(runtime.world(), step, plan, out, err);
+  const int status = options.soak > 0 ? soak(runtime.world(), step, plan, options.soak,
+                                             [] { return memoryUse().residentMb; }, out, err)
+                                      : autoplay(runtime.world(), step, plan, out, err);
+  // Once, at the end: cash of a level whose band has no unlock writer to
+  // save it is kept too.
+  saveOnExit(runtime, err);
+  return host::stopRequested() != 0 ? stopStatus() : status;
 }
 
 }  // namespace hauler

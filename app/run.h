@@ -39,12 +39,20 @@ enum class SaveData { PlayersFolder, OnlyWhenGiven };
 // diagnostics and trace lines with their kind.
 [[nodiscard]] DebugLog::Sink printLogLines(std::ostream& out, LogLevel level);
 
+// The exit save of every kind of run; says on `err` why it failed (the run
+// still ends as it would: the player has been told).
+void saveOnExit(Runtime& runtime, std::ostream& err);
+// 128 + the signal that stopped the run (as a shell reports it), or 0.
+[[nodiscard]] int stopStatus();
+
 // Runs the game headless as the options say and reports to `out`; returns
 // the process exit status.
 int runHeadless(const Options& options, std::ostream& out, std::ostream& err);
 // Lets the autopilot play the levels of options.autoplay headless with real
 // physics and prints their table; returns the process exit status.
 int runAutoplay(const Options& options, std::ostream& out, std::ostream& err);
+// Every run ends early, cleanly and with its exit save, on SIGTERM, SIGINT
+// or SIGHUP once main() has called host::catchStopSignals().
 // Plays the game in a window. Returns nullopt, having said why in one line on
 // `err`, when no window can be opened and the options allow running headless
 // instead; otherwise the process exit status.

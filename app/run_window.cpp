@@ -38,9 +38,9 @@ std::optional<int> runWindowed(const Options& options, std::ostream& out, std::o
   DesktopSession session(runtime, *window, {content, true});
   const bool ok = session.run(seconds, options.screenshot, error);
   if (!ok) err << "hauler: " << error << "\n";
-  if (!runtime.settings().save()) err << "hauler: " << runtime.settings().lastError() << "\n";
+  saveOnExit(runtime, err);
   if (options.stats) out << session.stats().report();
-  return ok ? 0 : 1;
+  return ok ? stopStatus() : 1;
 }
 
 }  // namespace hauler

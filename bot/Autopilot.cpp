@@ -19,6 +19,12 @@ constexpr float kSteerGain = 1.0f / 25;  // full lock at 25 degrees off
 constexpr float kLookAheadBase = 6;      // m, plus the braking distance
 constexpr float kReachRadius = 4;        // m: a volume this close has been driven through
 constexpr float kLineUpLead = 10;        // m ahead along the loose trailer's axis
+// Crash test: the charge, how long the truck stands pushing before it backs
+// off, and how long it backs off.
+constexpr float kChargeSpeed = 10;       // m/s
+constexpr int kStandingFrames = 40;
+constexpr int kBackOffFrames = 90;
+constexpr float kMaxLeadSeconds = 3;
 
 const std::vector<std::string> kHitchAreaTags{"PC1"};
 const std::vector<std::string> kLooseTags{"Pick1", "Pick"};
@@ -140,6 +146,72 @@ void Autopilot::steer(const Aim& aim) {
   else input.release(VehicleDriveController::kHandBrakeKey);
   input.setAxis(VehicleDriveController::kSteerAxis, std::clamp(angle * kSteerGain, -1.0f, 1.0f));
   input.setAxis(VehicleDriveController::kThrottleAxis, pedal);
+}
+
+// ---- Crash test ----
+
+SceneObject* Autopilot::nearestHazard(CrashReason prey) const {
+  SceneObject* best = nullptr;
+  float bestDistance = 1e30f;
+  for (SceneObject* o : liveHazards(world_)) {
+    if (hazardOf(world_, *o) != prey) continue;
+    const float d = distance(o->position(), truck_->position());
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = o;
+    }
+  }
+  return best;
+}
+
+// Where a moving prey will be when the charging truck gets there.
+Vec3 Autopilot::interceptPoint(const SceneObject& prey) {
+  const Vec3 at = prey.position();
+  const float dt = world_.clock().deltaTime();
+  const bool known = lastPrey_.get() == &prey && dt > 0;
+  const Vec3 velocity = known ? flat(at - lastPreyAt_) * (1 / dt) : Vec3{};
+  lastPrey_ = Ref<SceneObject>(const_cast<SceneObject*>(&prey));
+  lastPreyAt_ = at;
+  const float lead = std::min(distance(flat(at), flat(truck_->position())) / kChargeSpeed, kMaxLeadSeconds);
+  return at + velocity * lead;
+}
+
+void Autopilot::backOff() {
+  InputState& input = world_.input();
+  --backOffFrames_;
+  input.release(VehicleDriveController::kHandBrakeKey);
+  input.setAxis(VehicleDriveController::kSteerAxis, 0);
+  input.setAxis(VehicleDriveController::kThrottleAxis, -1);
+}
+
+void Autopilot::crash(CrashReason kind) {
+  SceneObject* truck = truck_.get();
+  SceneObject* prey = truck && truck->activeInScene() ? nearestHazard(kind) : nullptr;
+  target_ = Ref<SceneObject>(prey);
+  if (!prey) {
+    steer({});
+    return;
+  }
+  if (backOffFrames_ > 0) {
+    backOff();
+    return;
+  }
+  const auto* controller = truck->get<VehicleDriveController>();
+  const float speed = controller ? controller->forwardSpeed : 0;
+  // Standing while charging: the truck is pushing against its prey.
+  standingFrames_ = std::fabs(speed) < 0.5f ? standingFrames_ + 1 : 0;
+  if (standingFrames_ > kStandingFrames) {
+    standingFrames_ = 0;
+    backOffFrames_ = kBackOffFrames;
+  }
+  const Vec3 to = interceptPoint(*prey) - truck->position();
+  const Vec3 fwd = truck->forward();
+  const float angle = std::atan2(fwd.z * to.x - fwd.x * to.z, fwd.x * to.x + fwd.z * to.z) * kRadToDeg;
+  InputState& input = world_.input();
+  input.release(VehicleDriveController::kHandBrakeKey);
+  input.setAxis(VehicleDriveController::kSteerAxis, std::clamp(angle * kSteerGain, -1.0f, 1.0f));
+  const float wanted = std::fabs(angle) > 30 ? kTurnSpeed : kChargeSpeed;
+  input.setAxis(VehicleDriveController::kThrottleAxis, std::clamp((wanted - speed) * 0.5f + 0.3f, -1.0f, 1.0f));
 }
 
 }  // namespace hauler

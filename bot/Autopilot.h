@@ -12,10 +12,16 @@
 //      straight on; with nothing at all, it stops.
 // It slows for turns and brakes for anything solid ahead. It never touches
 // contacts or outcomes.
+//
+// Its crash test (crash()) drives into what the level punishes instead: the
+// nearest obstacle, animal, walking figure or traffic car, aiming ahead of
+// a moving one; after each blow, once the truck stands, it backs off and
+// charges again. With nothing to strike it stands and lets the countdown run.
 
 #include <string>
 #include <vector>
 
+#include "bot/CrashRules.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 
@@ -30,6 +36,9 @@ class Autopilot {
 
   // Sets the input for the coming frame.
   void drive();
+  // Sets the crash test's input for the coming frame: it drives into the
+  // nearest hazard of the kind given (CrashRules), or stands for Countdown.
+  void crash(CrashReason prey);
   // What it heads for, or nullptr when it drives straight on or stops.
   [[nodiscard]] const SceneObject* target() const { return target_.get(); }
   // Frames spent braking for something ahead.
@@ -52,12 +61,21 @@ class Autopilot {
   void markReached();
   [[nodiscard]] bool blockedAhead(float speed) const;
   void steer(const Aim& aim);
+  [[nodiscard]] SceneObject* nearestHazard(CrashReason prey) const;
+  [[nodiscard]] Vec3 interceptPoint(const SceneObject& prey);
+  void backOff();
 
   World& world_;
   Ref<SceneObject> truck_;
   Ref<SceneObject> target_;
   std::vector<Ref<SceneObject>> visited_;
   int obstacleFrames_ = 0;
+  // Crash test: frames left backing off, frames spent standing while
+  // charging, and where the prey was last frame (to lead a moving one).
+  int backOffFrames_ = 0;
+  int standingFrames_ = 0;
+  Ref<SceneObject> lastPrey_;
+  Vec3 lastPreyAt_;
 };
 
 }  // namespace hauler

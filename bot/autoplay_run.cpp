@@ -107,7 +107,8 @@ void releaseControls(World& world) {
 }
 
 // Drives until the run manager decides or the time limit passes.
-void drive(World& world, const std::function<void()>& step, SceneObject& truck, AutoplayResult& r) {
+void drive(World& world, const std::function<void()>& step, SceneObject& truck, AutoplayResult& r,
+           const std::function<bool()>& stop, bool crash) {
   HitCounter* counter = nullptr;
   world.build([&] { counter = &truck.add<HitCounter>(); });
   const Ref<HitCounter> hits(counter);
@@ -122,21 +123,32 @@ void drive(World& world, const std::function<void()>& step, SceneObject& truck, 
       break;
     }
     if (!s.present || ticksToSeconds(world.clock().realNow() - realStart) >= limit) break;
-    pilot.drive();
+    if (stop && stop()) {
+      r.outcome = AutoplayOutcome::Stopped;
+      break;
+    }
+    if (crash) pilot.crash(r.expected);
+    else pilot.drive();
     step();
   }
   r.seconds = ticksToSeconds(world.clock().scaledNow() - scaledStart);
   if (hits) r.hits = hits->hits;
   if (r.outcome != AutoplayOutcome::Failed) return;
   const LevelRunManager* m = missionRun(r.level.env);
-  if (m && r.countdown > 0 && !(m->m_leftTime > 0)) r.why = "countdown ran out";
-  else if (hits && !hits->lastStruck.empty()) r.why = "after striking '" + hits->lastStruck + "'";
+  if (m && r.countdown > 0 && !(m->m_leftTime > 0)) {
+    r.why = "countdown ran out";
+    r.met = CrashReason::Countdown;
+  } else if (hits && !hits->lastStruck.empty()) {
+    r.why = "after striking '" + hits->lastStruck + "'";
+    r.met = hits->firstHazard;
+  }
 }
 
 std::string outcomeText(const AutoplayResult& r) {
   switch (r.outcome) {
     case AutoplayOutcome::Completed: return "completed";
     case AutoplayOutcome::TimedOut: return "timed out";
+    case AutoplayOutcome::Stopped: return "stopped";
     case AutoplayOutcome::Failed: break;
   }
   return r.why.empty() ? "failed" : "failed: " + r.why;
@@ -165,14 +177,24 @@ bool scenesInBuild(World& world, const AutoplayPlan& plan, std::ostream& err) {
 
 std::vector<AutoplayResult> playPlan(World& world, const std::function<void()>& step, const AutoplayPlan& plan) {
   std::vector<AutoplayResult> results;
-  for (const AutoplayLevel& l : plan.levels)
-    results.push_back(autoplayLevel(world, step, l, plan.truck.value_or(defaultTruck(l.level))));
+  for (const AutoplayLevel& l : plan.levels) {
+    if (plan.stop && plan.stop()) break;
+    results.push_back(
+        autoplayLevel(world, step, l, plan.truck.value_or(defaultTruck(l.level)), plan.stop, plan.crash));
+  }
   return results;
 }
 
 std::size_t completedCount(const std::vector<AutoplayResult>& results) {
   return static_cast<std::size_t>(std::count_if(results.begin(), results.end(), [](const AutoplayResult& r) {
     return r.outcome == AutoplayOutcome::Completed;
+  }));
+}
+
+// Crash test: levels that failed for the reason their scene calls for.
+std::size_t crashedAsExpected(const std::vector<AutoplayResult>& results) {
+  return static_cast<std::size_t>(std::count_if(results.begin(), results.end(), [](const AutoplayResult& r) {
+    return r.outcome == AutoplayOutcome::Failed && r.expected != CrashReason::None && r.met == r.expected;
   }));
 }
 
@@ -218,7 +240,7 @@ bool parseAutoplayLevels(std::string_view text, std::vector<AutoplayLevel>& out,
 }
 
 AutoplayResult autoplayLevel(World& world, const std::function<void()>& step, AutoplayLevel level,
-                             std::int32_t truck) {
+                             std::int32_t truck, const std::function<bool()>& stop, bool crash) {
   AutoplayResult r;
   r.level = level;
   r.truck = truck;
@@ -239,20 +261,29 @@ AutoplayResult autoplayLevel(World& world, const std::function<void()>& step, Au
   if (!s.truck) return r;
   r.outcome = AutoplayOutcome::TimedOut;
   if (const LevelRunManager* m = missionRun(level.env)) r.countdown = m->m_leftTime;
-  drive(world, step, *s.truck, r);
+  if (crash) r.expected = expectedCrash(world);
+  drive(world, step, *s.truck, r, stop, crash);
   releaseControls(world);
   r.cash = world.settings().get("Cash") - cashBefore;
   return r;
 }
 
 void printAutoplayTable(std::ostream& out, const std::vector<AutoplayResult>& results) {
+  // A crash test's rows also name the failure expected and the one met.
+  const bool crash = std::any_of(results.begin(), results.end(),
+                                 [](const AutoplayResult& r) { return r.expected != CrashReason::None; });
   out << std::left << std::setw(12) << "environment" << std::right << std::setw(6) << "level" << std::setw(7)
       << "truck" << "  " << std::left << std::setw(36) << "outcome" << std::setw(16) << "seconds" << std::right
-      << std::setw(5) << "hits" << std::setw(7) << "cash" << "\n";
-  for (const AutoplayResult& r : results)
+      << std::setw(5) << "hits" << std::setw(7) << "cash";
+  if (crash) out << "  " << std::left << std::setw(10) << "expected" << "met";
+  out << "\n";
+  for (const AutoplayResult& r : results) {
     out << std::left << std::setw(12) << envName(r.level.env) << std::right << std::setw(6) << r.level.level
         << std::setw(7) << r.truck << "  " << std::left << std::setw(36) << outcomeText(r) << std::setw(16)
-        << secondsText(r) << std::right << std::setw(5) << r.hits << std::setw(7) << r.cash << "\n";
+        << secondsText(r) << std::right << std::setw(5) << r.hits << std::setw(7) << r.cash;
+    if (crash) out << "  " << std::left << std::setw(10) << crashReasonName(r.expected) << crashReasonName(r.met);
+    out << "\n";
+  }
 }
 
 int autoplay(World& world, const std::function<void()>& step, const AutoplayPlan& plan, std::ostream& out,
@@ -260,9 +291,17 @@ int autoplay(World& world, const std::function<void()>& step, const AutoplayPlan
   if (!scenesInBuild(world, plan, err)) return 1;
   const std::vector<AutoplayResult> results = playPlan(world, step, plan);
   printAutoplayTable(out, results);
+  if (plan.crash) {
+    const std::size_t crashed = crashedAsExpected(results);
+    out << "autoplay: " << crashed << " of " << results.size() << " levels failed as expected\n";
+    return crashed == plan.levels.size() ? 0 : 1;
+  }
   const std::size_t completed = completedCount(results);
-  out << "autoplay: " << completed << " of " << results.size() << " levels completed\n";
-  return completed == results.size() ? 0 : 1;
+  out << "autoplay: " << completed << " of " << results.size() << " levels completed";
+  if (results.size() < plan.levels.size() || (!results.empty() && results.back().outcome == AutoplayOutcome::Stopped))
+    out << " (stopped after " << results.size() << " of " << plan.levels.size() << ")";
+  out << "\n";
+  return completed == plan.levels.size() ? 0 : 1;
 }
 
 double SoakFigures::growth() const {
@@ -282,7 +321,7 @@ int soak(World& world, const std::function<void()>& step, const AutoplayPlan& pl
   if (!scenesInBuild(world, plan, err)) return 1;
   SoakFigures f;
   out << std::fixed << std::setprecision(1);
-  for (std::int32_t pass = 1; pass <= passes; ++pass) {
+  for (std::int32_t pass = 1; pass <= passes && !(plan.stop && plan.stop()); ++pass) {
     std::vector<AutoplayResult> results = playPlan(world, step, plan);
     f.residentMb.push_back(residentMb());
     const std::size_t completed = completedCount(results);
@@ -292,6 +331,7 @@ int soak(World& world, const std::function<void()>& step, const AutoplayPlan& pl
     std::erase_if(results, [](const AutoplayResult& r) { return r.outcome == AutoplayOutcome::Completed; });
     if (!results.empty()) printAutoplayTable(out, results);
   }
+  if (f.residentMb.empty()) return 1;  // stopped before the first pass ended
   out << "soak: " << passes << " passes of " << plan.levels.size() << " levels, " << f.levelsNotCompleted
       << " not completed; resident " << f.residentMb.front() << " MB after pass 1, " << f.residentMb.back()
       << " MB after pass " << passes << std::setprecision(3) << ", ratio " << f.growth()

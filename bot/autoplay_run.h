@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "bot/CrashRules.h"
+
 namespace hauler {
 
 class World;
@@ -42,7 +44,7 @@ struct AutoplayLevel {
 // environment). False with a one-line message naming the fault.
 bool parseAutoplayLevels(std::string_view text, std::vector<AutoplayLevel>& out, std::string& error);
 
-enum class AutoplayOutcome { Completed, Failed, TimedOut };
+enum class AutoplayOutcome { Completed, Failed, TimedOut, Stopped };
 
 struct AutoplayResult {
   AutoplayLevel level;
@@ -53,21 +55,30 @@ struct AutoplayResult {
   double countdown = 0;      // the level's countdown in seconds; 0 when it has none
   std::int32_t hits = 0;     // what the truck struck, the ground aside
   std::int32_t cash = 0;     // "Cash" earned
+  // Crash test: the failure the level's scene calls for, and the one met.
+  CrashReason expected = CrashReason::None;
+  CrashReason met = CrashReason::None;
 };
 
-// Plays one level; `step` runs one frame.
+// Plays one level; `step` runs one frame. When `stop` says so the drive
+// ends where it stands, as Stopped. A crash test drives into what the level
+// punishes instead of completing it.
 AutoplayResult autoplayLevel(World& world, const std::function<void()>& step, AutoplayLevel level,
-                             std::int32_t truck);
+                             std::int32_t truck, const std::function<bool()>& stop = {}, bool crash = false);
 
 void printAutoplayTable(std::ostream& out, const std::vector<AutoplayResult>& results);
 
 struct AutoplayPlan {
   std::vector<AutoplayLevel> levels;
   std::optional<std::int32_t> truck;  // empty: the first truck of each level's class
+  // Asked between frames: true ends the run (a stop signal); empty: never.
+  std::function<bool()> stop;
+  bool crash = false;                 // --crash: every level driven into its failure
 };
 
 // Checks that every environment's scene is in the build, plays the levels
-// in order and prints the table. Returns 0 only when every level completed.
+// in order and prints the table. Returns 0 only when every level completed,
+// or in a crash test, when every level failed for the reason it should.
 int autoplay(World& world, const std::function<void()>& step, const AutoplayPlan& plan, std::ostream& out,
              std::ostream& err);
 

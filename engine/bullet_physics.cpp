@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/vehicle_model.h"
@@ -180,6 +181,14 @@ struct Entry {
   [[nodiscard]] btRigidBody* rigid() const { return static_cast<btRigidBody*>(co.get()); }
 };
 
+// A live PhysicsJoint and, while both its bodies are live, its constraint.
+struct Link {
+  PhysicsJoint* joint;
+  Entry* a = nullptr;  // the body of the joint's object
+  Entry* b = nullptr;  // the connected body
+  std::unique_ptr<btGeneric6DofSpring2Constraint> constraint;
+};
+
 struct Touch {
   SceneObject* a;
   SceneObject* b;
@@ -203,6 +212,7 @@ struct BulletPhysics::Impl {
     dynamics.setGravity(gravity);
   }
   ~Impl() {
+    for (auto& [joint, link] : links) unlink(*link);
     for (Entry* b : bodies) b->vehicle.reset();
     for (auto& [source, e] : entries)
       if (e->co) removeFromWorld(*e);
@@ -224,6 +234,8 @@ struct BulletPhysics::Impl {
   std::unordered_map<const SceneObject*, int> liveColliders;  // per object
   std::vector<Touch> touches;  // the pairs touching (or held) after the last step
   int bodyBuilds = 0;
+  std::unordered_map<const Component*, std::unique_ptr<Link>> links;
+  bool linksPending = false;  // a joint waits for its bodies
 
   Entry* find(const Component* c) const {
     auto it = entries.find(c);
@@ -260,6 +272,10 @@ struct BulletPhysics::Impl {
   void poseStatic(Entry& e);
   void setFollowed(Entry& trigger, Entry* body);
 
+  void link(Link& l);
+  void unlink(Link& l);
+  void unlinkBody(const Entry& body);
+
   void addToWorld(Entry& e);
   void removeFromWorld(Entry& e);
   void writeBack();
@@ -275,11 +291,20 @@ void BulletPhysics::Impl::attach(Component& c) {
     case PhysicsRole::Vehicle:
       if (Entry* b = bodyEntryOn(c.object())) markDirty(*b);
       return;
+    case PhysicsRole::Joint:
+      links.emplace(&c, std::make_unique<Link>()).first->second->joint = static_cast<PhysicsJoint*>(&c);
+      linksPending = true;
+      return;
     default: attachCollider(static_cast<Collider&>(c)); return;
   }
 }
 
 void BulletPhysics::Impl::detach(Component& c) {
+  if (auto it = links.find(&c); it != links.end()) {
+    unlink(*it->second);
+    links.erase(it);
+    return;
+  }
   Entry* e = find(&c);
   if (!e) return;
   if (e->kind == Entry::Kind::Body) dropBody(*e);
@@ -351,6 +376,7 @@ void BulletPhysics::Impl::attachCollider(Collider& col) {
 }
 
 void BulletPhysics::Impl::dropBody(Entry& e) {
+  unlinkBody(e);
   e.vehicle.reset();
   removeFromWorld(e);
   for (const Entry::Piece& p : e.pieces)
@@ -419,6 +445,55 @@ void BulletPhysics::Impl::sync(World& world) {
     dirtyBodies.pop_back();
     gather(*b);
   }
+  if (linksPending) {
+    linksPending = false;
+    for (auto& [joint, l] : links)
+      if (!l->constraint) link(*l);
+  }
+}
+
+// ------------------------------------------------------------ joints
+
+// The joint's frame is the anchor on its own object; on the other body it is
+// where that frame lies now, so the pose the bodies have when they are
+// joined is the joint's centre.
+void BulletPhysics::Impl::link(Link& l) {
+  SceneObject& self = l.joint->object();
+  SceneObject* selfBody = self.hasPhysicsBody() ? &self : nullptr;
+  for (SceneObject* o = &self; !selfBody && o; o = o->parent())
+    if (o->hasPhysicsBody()) selfBody = o;
+  SceneObject* other = l.joint->connectedObject();
+  l.a = selfBody ? bodyEntryOn(*selfBody) : nullptr;
+  l.b = other ? bodyEntryOn(*other) : nullptr;
+  if (!l.a || !l.b || l.a == l.b) {
+    linksPending = linksPending || !l.a || !l.b;  // waits for the body that is not live yet
+    return;
+  }
+  const btTransform inA = relativePose(self, *l.a->owner, l.joint->anchor);
+  const btTransform inB = l.b->rigid()->getWorldTransform().inverse() * l.a->rigid()->getWorldTransform() * inA;
+  // Yaw first: the middle axis of the order is the one kept within a right
+  // angle, and that is pitch, which a kingpin barely allows.
+  l.constraint = std::make_unique<btGeneric6DofSpring2Constraint>(*l.a->rigid(), *l.b->rigid(), inA, inB, RO_YXZ);
+  l.constraint->setLinearLowerLimit({0, 0, 0});
+  l.constraint->setLinearUpperLimit({0, 0, 0});
+  const Vec3 lo = l.joint->lowerDegrees * kDegToRad, hi = l.joint->upperDegrees * kDegToRad;
+  l.constraint->setAngularLowerLimit(bt(lo));
+  l.constraint->setAngularUpperLimit(bt(hi));
+  dynamics.addConstraint(l.constraint.get(), true);  // the joined bodies do not collide
+}
+
+void BulletPhysics::Impl::unlink(Link& l) {
+  if (l.constraint) dynamics.removeConstraint(l.constraint.get());
+  l.constraint.reset();
+  l.a = l.b = nullptr;
+}
+
+void BulletPhysics::Impl::unlinkBody(const Entry& body) {
+  for (auto& [joint, l] : links)
+    if (l->a == &body || l->b == &body) {
+      unlink(*l);
+      linksPending = true;
+    }
 }
 
 void BulletPhysics::Impl::onMoved(SceneObject& o) {

@@ -1,15 +1,15 @@
 #include "engine/game_settings.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+
+#include "engine/content_file.h"
 
 namespace hauler {
 
 bool parseGameSettings(std::string_view text, std::string_view label, GameConfig& config, std::string& error) {
-  const auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-  if (doc.is_discarded() || !doc.is_object()) {
+  nlohmann::json doc;
+  std::string parseError;
+  if (!parseContentJson(text, label, doc, parseError) || !doc.is_object()) {
     error = std::string(label) + ": expected a JSON object of text settings";
     return false;
   }
@@ -24,15 +24,13 @@ bool parseGameSettings(std::string_view text, std::string_view label, GameConfig
 }
 
 bool loadGameSettings(const std::filesystem::path& file, GameConfig& config, std::string& error, bool optional) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    if (optional && !std::filesystem::exists(file)) return true;
-    error = file.string() + ": cannot be read";
+  ContentFile read = readContentFile(file.parent_path(), file.filename().string());
+  if (!read.ok()) {
+    if (optional && read.missing) return true;
+    error = std::move(read.error);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return parseGameSettings(text.str(), file.string(), config, error);
+  return parseGameSettings(read.bytes, file.string(), config, error);
 }
 
 }  // namespace hauler

@@ -1,8 +1,6 @@
 #include "engine/scene_file.h"
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <unordered_map>
 #include <vector>
 
@@ -275,23 +273,14 @@ void assignFields(const PendingComponent& p, Context& ctx) {
 
 }  // namespace
 
-bool isContentRelativePath(std::string_view path) {
-  if (path.empty() || path.front() == '/' || path.front() == '\\' || path.find('\0') != std::string_view::npos)
-    return false;
-  if (path.find(':') != std::string_view::npos || path.find('\\') != std::string_view::npos) return false;
-  const std::filesystem::path p{std::string(path)};
-  for (const auto& part : p)
-    if (part == "..") return false;
-  return true;
-}
-
 bool buildSceneFromText(std::string_view text, std::string_view fileLabel, World& world, std::string& error) {
   Context ctx{std::string(fileLabel), world, {}, {}, {}, {}, {}};
   bool ok = false;
   // Nothing may throw through World::build, so the whole load is caught here.
   world.build([&] {
     try {
-      const json doc = json::parse(text.begin(), text.end());
+      json doc;
+      if (!parseContentJson(text, ctx.file, doc, error)) return;
       if (!doc.is_object()) fail(ctx.file + ": a scene file must hold a JSON object");
       checkKeys(doc, {"scene", "assets", "objects"}, ctx.file);
       readAssets(doc, ctx);
@@ -310,15 +299,14 @@ bool buildSceneFromText(std::string_view text, std::string_view fileLabel, World
   return ok;
 }
 
-bool buildSceneFromFile(const std::filesystem::path& file, World& world, std::string& error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    error = file.string() + ": cannot be read";
+bool buildSceneFromFile(const std::filesystem::path& folder, std::string_view relative, World& world,
+                        std::string& error) {
+  ContentFile file = readContentFile(folder, relative);
+  if (!file.ok()) {
+    error = std::move(file.error);
     return false;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return buildSceneFromText(text.str(), file.string(), world, error);
+  return buildSceneFromText(file.bytes, (folder / std::string(relative)).string(), world, error);
 }
 
 }  // namespace hauler

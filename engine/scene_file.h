@@ -23,10 +23,14 @@
 // A reference is an object's "id", or its path of names from the root
 // ("Canvas/PausePanal"); null leaves the reference empty. Asset files are
 // paths inside the content folder: absolute paths and ".." are refused.
+// Scene files are read through readContentFile and parsed under its limits
+// (engine/content_file.h).
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+
+#include "engine/content_file.h"
 
 namespace hauler {
 
@@ -36,9 +40,8 @@ class World;
 // when there is one). On failure returns false with the message in `error`;
 // objects already created are left to the caller to discard.
 bool buildSceneFromText(std::string_view text, std::string_view fileLabel, World& world, std::string& error);
-bool buildSceneFromFile(const std::filesystem::path& file, World& world, std::string& error);
-
-// True when `path` is a relative path that stays inside its folder.
-[[nodiscard]] bool isContentRelativePath(std::string_view path);
+// Reads the scene file `relative` of the content folder `folder`.
+bool buildSceneFromFile(const std::filesystem::path& folder, std::string_view relative, World& world,
+                        std::string& error);
 
 }  // namespace hauler

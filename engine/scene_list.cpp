@@ -1,33 +1,33 @@
 #include "engine/scene_list.h"
 
-#include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/scene_file.h"
 
 namespace hauler {
 
-void SceneList::addFile(std::string name, std::filesystem::path file) {
-  entries_.push_back({std::move(name), std::move(file), {}, {}});
+void SceneList::addFile(std::string name, const std::filesystem::path& file) {
+  entries_.push_back({std::move(name), file.parent_path(), file.filename().string(), {}, {}});
 }
 
 void SceneList::addBuilder(std::string name, Builder builder) {
-  entries_.push_back({std::move(name), {}, std::move(builder), {}});
+  entries_.push_back({std::move(name), {}, {}, std::move(builder), {}});
 }
 
 void SceneList::addText(std::string name, std::string text) {
-  entries_.push_back({std::move(name), {}, {}, std::move(text)});
+  entries_.push_back({std::move(name), {}, {}, {}, std::move(text)});
 }
 
 bool SceneList::loadBuildList(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = file.string() + ": cannot be read";
+  const std::filesystem::path folder = file.parent_path();
+  ContentFile read = readContentFile(folder, file.filename().string());
+  nlohmann::json doc;
+  if (!read.ok()) {
+    error = std::move(read.error);
     return false;
   }
+  if (!parseContentJson(read.bytes, file.string(), doc, error)) return false;
   try {
-    const auto doc = nlohmann::json::parse(in);
     const auto& scenes = doc.at("scenes");
     if (!scenes.is_array()) throw std::runtime_error("'scenes' must be an array");
     std::vector<Entry> parsed;
@@ -35,7 +35,7 @@ bool SceneList::loadBuildList(const std::filesystem::path& file, std::string& er
       const auto name = s.at("name").get<std::string>();
       const auto path = s.at("file").get<std::string>();
       if (!isContentRelativePath(path)) throw std::runtime_error("scene file '" + path + "' must stay inside the content folder");
-      parsed.push_back({name, file.parent_path() / path, {}, {}});
+      parsed.push_back({name, folder, path, {}, {}});
     }
     entries_ = std::move(parsed);
     return true;
@@ -68,7 +68,7 @@ bool SceneList::build(std::string_view name, World& world, std::string& error) {
     return true;
   }
   if (e.file.empty()) return buildSceneFromText(e.text, e.name, world, error);
-  return buildSceneFromFile(e.file, world, error);
+  return buildSceneFromFile(e.folder, e.file, world, error);
 }
 
 }  // namespace hauler

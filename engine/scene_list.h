@@ -15,12 +15,13 @@ class SceneList : public SceneCatalog {
  public:
   using Builder = std::function<void(World&)>;
 
-  void addFile(std::string name, std::filesystem::path file);
+  // A scene file; its folder is the content folder it may read from.
+  void addFile(std::string name, const std::filesystem::path& file);
   void addBuilder(std::string name, Builder builder);
   // A scene file's text held in memory (tests, tools).
   void addText(std::string name, std::string text);
   // Reads a build list file: {"scenes": [{"name": "...", "file": "..."}]},
-  // files relative to the list's folder.
+  // files relative to the list's folder, which is the content folder.
   bool loadBuildList(const std::filesystem::path& file, std::string& error);
 
   [[nodiscard]] int count() const override { return static_cast<int>(entries_.size()); }
@@ -31,7 +32,8 @@ class SceneList : public SceneCatalog {
  private:
   struct Entry {
     std::string name;
-    std::filesystem::path file;
+    std::filesystem::path folder;  // the content folder of `file`
+    std::string file;              // relative to `folder`
     Builder builder;
     std::string text;
   };

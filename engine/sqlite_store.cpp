@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <limits>
 #include <system_error>
 #include <utility>
+
+#include "engine/host_os.h"
 
 namespace hauler {
 
@@ -30,7 +33,10 @@ constexpr std::size_t kMaxKeyInMessage = 48;
 
 std::string quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
-std::string systemMessage(int err) { return std::error_code(err, std::generic_category()).message(); }
+using host::systemMessage;
+
+// Never follows a symlink in place of the file (see the header).
+constexpr int kOpenFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW;
 
 // SQLite's message for the last failure on `db`, with the operating system's
 // reason when the failure came from the file system.
@@ -71,7 +77,8 @@ enum class ReadKind {
   Store,       // a valid store
   Empty,       // a valid SQLite file with nothing in it
   Bad,         // not a store: must be moved aside
-  CannotRead,  // could not be read for a reason other than its content
+  Busy,        // held by another program for longer than the store waits
+  CannotRead,  // could not be read for another reason than its content
 };
 
 struct Reading {
@@ -83,7 +90,9 @@ struct Reading {
 Reading failed(sqlite3* db, int rc) {
   Reading r;
   int primary = rc & 0xff;
-  r.kind = (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) ? ReadKind::Bad : ReadKind::CannotRead;
+  r.kind = (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) ? ReadKind::Bad
+           : (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) ? ReadKind::Busy
+                                                                 : ReadKind::CannotRead;
   r.reason = sqliteError(db, rc);
   return r;
 }
@@ -119,6 +128,7 @@ Reading readStore(sqlite3* db) {
   bool anyObject = false;
   bool settingsIsTable = false;
   bool settingsExists = false;
+  bool runsCode = false;
   {
     Statement q;
     int rc = sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_master", -1, &q.stmt, nullptr);
@@ -127,6 +137,7 @@ Reading readStore(sqlite3* db) {
       anyObject = true;
       auto type = reinterpret_cast<const char*>(sqlite3_column_text(q.stmt, 0));
       auto name = reinterpret_cast<const char*>(sqlite3_column_text(q.stmt, 1));
+      runsCode = runsCode || sameIgnoringCase(type, "trigger") || sameIgnoringCase(type, "view");
       if (sameIgnoringCase(name, "settings")) {
         settingsExists = true;
         settingsIsTable = sameIgnoringCase(type, "table");
@@ -159,6 +170,7 @@ Reading readStore(sqlite3* db) {
   }
   if (!settingsExists) return bad("it has no settings table");
   if (!settingsIsTable) return bad("its \"settings\" is not a table");
+  if (runsCode) return bad("it holds SQL triggers or views, which the game's own file never has");
 
   {
     int columns = 0;
@@ -196,9 +208,9 @@ Reading readStore(sqlite3* db) {
 
 // Connection settings for every file the store writes to; see the header for
 // why the journal is deleted and synced.
-void configure(sqlite3* db) {
+void configure(sqlite3* db, int busyTimeoutMs) {
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  sqlite3_busy_timeout(db, busyTimeoutMs);
   // The file comes from outside: do not let its schema run anything unsafe.
   sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -230,28 +242,6 @@ bool makeFolders(const fs::path& dir, std::string& error) {
   return true;
 }
 
-// Renames without ever replacing an existing `to`. Returns 0 or an errno.
-int renameNoReplace(const fs::path& from, const fs::path& to) {
-#ifdef __EMSCRIPTEN__
-  // The browser's file system lives in this one program, which has no hard
-  // links and no renameat2; nothing else can create `to` between the check
-  // and the rename.
-  struct stat st {};
-  if (::lstat(to.c_str(), &st) == 0) return EEXIST;
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-#else
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // The file system cannot rename without replacing: a hard link fails on an
-  // existing name, and the old name is removed once the new one exists.
-  if (::link(from.c_str(), to.c_str()) != 0) return errno;
-  if (::unlink(from.c_str()) == 0) return 0;
-  int err = errno;
-  ::unlink(to.c_str());
-  return err;
-#endif
-}
-
 std::string localTimestamp() {
   std::time_t now = std::time(nullptr);
   std::tm parts{};
@@ -280,7 +270,7 @@ MoveResult moveAside(const fs::path& file) {
     fs::path target = n == 1 ? fs::path(base) : fs::path(base + "-" + std::to_string(n));
     // A journal name already taken means this name is in use too.
     if (pathExists(target.string() + "-journal") || pathExists(target.string() + "-wal")) continue;
-    int err = renameNoReplace(file, target);
+    int err = host::renameNoReplace(file, target);
     if (err == EEXIST) continue;
     if (err != 0) {
       result.error = systemMessage(err);
@@ -291,7 +281,7 @@ MoveResult moveAside(const fs::path& file) {
       fs::path journal = file.string() + suffix;
       if (!pathExists(journal)) continue;
       fs::path journalTarget = target.string() + suffix;
-      if (int e = renameNoReplace(journal, journalTarget); e != 0) {
+      if (int e = host::renameNoReplace(journal, journalTarget); e != 0) {
         result.error = "its journal " + quoted(journal) + " could not be moved: " + systemMessage(e);
         return result;
       }
@@ -309,7 +299,7 @@ struct Fresh {
 };
 
 // Opens or creates `file` as an empty store.
-void createFresh(const fs::path& file, Fresh& out) {
+void createFresh(const fs::path& file, int busyTimeoutMs, Fresh& out) {
   // Made here rather than by SQLite: private to the user, and a refusal comes
   // with the real reason. An empty file is an empty database to SQLite.
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -318,9 +308,9 @@ void createFresh(const fs::path& file, Fresh& out) {
     return;
   }
   if (fd >= 0) ::close(fd);
-  int rc = sqlite3_open_v2(file.c_str(), &out.db.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  int rc = sqlite3_open_v2(file.c_str(), &out.db.db, kOpenFlags | SQLITE_OPEN_CREATE, nullptr);
   if (rc == SQLITE_OK) {
-    configure(out.db.db);
+    configure(out.db.db, busyTimeoutMs);
     setDurability(out.db.db);
     rc = exec(out.db.db, kCreateTable);
   }
@@ -333,16 +323,79 @@ void createFresh(const fs::path& file, Fresh& out) {
 
 constexpr const char* kNotSaved = "Progress will not be saved while the game runs.";
 
+// Reads every row of the settings table as another copy of the game left it;
+// a row that is not a text key with a 32-bit value is left out.
+int readRows(sqlite3* db, std::map<std::string, std::int32_t, std::less<>>& out) {
+  Statement q;
+  int rc = sqlite3_prepare_v2(db, "SELECT key, value FROM settings", -1, &q.stmt, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  out.clear();
+  while ((rc = sqlite3_step(q.stmt)) == SQLITE_ROW) {
+    if (sqlite3_column_type(q.stmt, 0) != SQLITE_TEXT || sqlite3_column_type(q.stmt, 1) != SQLITE_INTEGER) continue;
+    const sqlite3_int64 value = sqlite3_column_int64(q.stmt, 1);
+    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) continue;
+    auto text = reinterpret_cast<const char*>(sqlite3_column_text(q.stmt, 0));
+    out.insert_or_assign(std::string(text != nullptr ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(q.stmt, 0))),
+                         static_cast<std::int32_t>(value));
+  }
+  return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+// Changes whenever another connection commits to the file.
+bool readDataVersion(sqlite3* db, std::int64_t& out) {
+  Statement q;
+  if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &q.stmt, nullptr) != SQLITE_OK) return false;
+  if (sqlite3_step(q.stmt) != SQLITE_ROW) return false;
+  out = sqlite3_column_int64(q.stmt, 0);
+  return true;
+}
+
+const std::int32_t* find(const std::map<std::string, std::int32_t, std::less<>>& values, std::string_view key) {
+  auto it = values.find(key);
+  return it != values.end() ? &it->second : nullptr;
+}
+
+// This copy's write `mine` of a key combined with what the file holds now
+// (`stored`), given what this copy last read of it (`seen`); null: absent.
+std::int32_t mergeValue(MergeRule rule, const std::int32_t* stored, const std::int32_t* seen, std::int32_t mine) {
+  switch (rule) {
+    case MergeRule::AddChange: {
+      const std::int64_t sum = std::int64_t{stored ? *stored : 0} + mine - (seen ? *seen : 0);
+      return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                                 std::numeric_limits<std::int32_t>::max()));
+    }
+    case MergeRule::Highest:
+      return stored ? std::max(*stored, mine) : mine;
+    case MergeRule::Lowest:
+      return stored ? std::min(*stored, mine) : mine;
+    case MergeRule::LastWriter:
+      break;
+  }
+  return mine;
+}
+
+// SQLite's unix file layer refuses longer paths with no reason given.
+std::string pathTooLong(const fs::path& path) {
+  const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+  const std::size_t limit = vfs != nullptr ? static_cast<std::size_t>(vfs->mxPathname) : 512;
+  if (path.string().size() < limit) return {};
+  return "its path is " + std::to_string(path.string().size()) + " characters long, and SQLite opens paths of at most " +
+         std::to_string(limit - 1);
+}
+
 }  // namespace
 
-SqliteStore::SqliteStore(fs::path path, sqlite3* db, sqlite3_stmt* upsert, Values values,
+SqliteStore::SqliteStore(fs::path path, MergeRules rules, sqlite3* db, sqlite3_stmt* upsert, Values values,
                          std::string notSavingReason)
     : path_(std::move(path)),
+      rules_(rules),
       db_(db),
       upsert_(upsert),
       values_(std::move(values)),
+      seen_(values_),
       notSavingReason_(std::move(notSavingReason)) {
   lastError_ = notSavingReason_;
+  if (db_ != nullptr) readDataVersion(db_, dataVersion_);
 }
 
 SqliteStore::~SqliteStore() {
@@ -350,7 +403,11 @@ SqliteStore::~SqliteStore() {
   if (db_ != nullptr) sqlite3_close_v2(db_);
 }
 
-SqliteStore::Opened SqliteStore::open(const fs::path& file) {
+SqliteStore::Opened SqliteStore::open(const fs::path& file, MergeRules rules) {
+  return openWith(file, rules, kBusyTimeoutMs);
+}
+
+SqliteStore::Opened SqliteStore::openWith(const fs::path& file, MergeRules rules, int busyTimeoutMs) {
   Opened out;
   std::error_code ec;
   // An absolute name also keeps SQLite from reading "file:..." as a URI.
@@ -358,18 +415,22 @@ SqliteStore::Opened SqliteStore::open(const fs::path& file) {
   if (ec) path = file;
   const std::string shown = quoted(path);
 
-  auto notSaving = [&](std::string message, Values values = {}) {
-    out.outcome = OpenOutcome::NotSaving;
-    out.message = std::move(message);
-    out.store.reset(new SqliteStore(path, nullptr, nullptr, std::move(values),
-                                    "Settings are not being saved: " + out.message));
+  auto notSaving = [&](std::string message, Values values = {}, OpenOutcome outcome = OpenOutcome::NotSaving) {
+    out.outcome = outcome;
+    std::string reason = "Settings are not being saved: " + message;
+    if (outcome != OpenOutcome::Waiting) out.message = std::move(message);
+    out.store.reset(new SqliteStore(path, rules, nullptr, nullptr, std::move(values), std::move(reason)));
     return std::move(out);
   };
   auto started = [&](Fresh& fresh, OpenOutcome outcome, Values values = {}) {
     out.outcome = outcome;
-    out.store.reset(new SqliteStore(path, fresh.db.release(), fresh.upsert.release(), std::move(values), {}));
+    out.store.reset(
+        new SqliteStore(path, rules, fresh.db.release(), fresh.upsert.release(), std::move(values), {}));
     return std::move(out);
   };
+
+  if (std::string tooLong = pathTooLong(path); !tooLong.empty())
+    return notSaving("The settings file " + shown + " cannot be used because " + tooLong + ". " + kNotSaved);
 
   if (fs::path parent = path.parent_path(); !parent.empty()) {
     std::string error;
@@ -380,7 +441,7 @@ SqliteStore::Opened SqliteStore::open(const fs::path& file) {
 
   if (!pathExists(path)) {
     Fresh fresh;
-    createFresh(path, fresh);
+    createFresh(path, busyTimeoutMs, fresh);
     if (!fresh.error.empty()) {
       return notSaving("A new settings file could not be created at " + shown + ": " + fresh.error + ". " +
                        kNotSaved);
@@ -389,14 +450,16 @@ SqliteStore::Opened SqliteStore::open(const fs::path& file) {
   }
 
   Reading reading;
-  {
+  if (host::isSymlink(path) || host::isSymlink(path.string() + "-journal") || host::isSymlink(path.string() + "-wal")) {
+    reading = bad("it, or a journal beside it, is a symlink and not the game's own file");
+  } else {
     Fresh existing;
-    int rc = sqlite3_open_v2(path.c_str(), &existing.db.db, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(path.c_str(), &existing.db.db, kOpenFlags, nullptr);
     if (rc != SQLITE_OK) {
       reading = failed(existing.db.db, rc);
-      reading.kind = ReadKind::CannotRead;
+      if (reading.kind != ReadKind::Busy) reading.kind = ReadKind::CannotRead;
     } else {
-      configure(existing.db.db);
+      configure(existing.db.db, busyTimeoutMs);
       reading = readStore(existing.db.db);
     }
     if (reading.kind == ReadKind::Store || reading.kind == ReadKind::Empty) {
@@ -414,6 +477,10 @@ SqliteStore::Opened SqliteStore::open(const fs::path& file) {
     }
   }  // the unusable file is closed here, before it is moved
 
+  if (reading.kind == ReadKind::Busy) {
+    return notSaving("the settings file " + shown + " is held by another program (" + reading.reason + ")", {},
+                     OpenOutcome::Waiting);
+  }
   if (reading.kind == ReadKind::CannotRead) {
     return notSaving("The settings file " + shown + " could not be opened (" + reading.reason +
                      "). It has been left as it is. " + kNotSaved);
@@ -431,13 +498,17 @@ SqliteStore::Opened SqliteStore::open(const fs::path& file) {
     return notSaving(what + ". " + keptAs + ", but " + moved.error + ". " + kNotSaved);
   }
   Fresh fresh;
-  createFresh(path, fresh);
+  createFresh(path, busyTimeoutMs, fresh);
   if (!fresh.error.empty()) {
     return notSaving(what + ". " + keptAs + ", but a new settings file could not be created: " + fresh.error +
                      ". " + kNotSaved);
   }
   out.message = what + ". " + keptAs + " and a new settings file has been started.";
   return started(fresh, OpenOutcome::MovedAside);
+}
+
+MergeRule SqliteStore::ruleOf(std::string_view key) const {
+  return rules_ != nullptr ? rules_(key) : MergeRule::LastWriter;
 }
 
 std::int32_t SqliteStore::get(std::string_view key) const {
@@ -457,22 +528,57 @@ void SqliteStore::set(std::string_view key, std::int32_t value) {
 
 bool SqliteStore::has(std::string_view key) const { return values_.find(key) != values_.end(); }
 
-bool SqliteStore::save() {
-  if (db_ == nullptr) {
+void SqliteStore::rebase(Values file) {
+  for (auto& [key, mine] : pending_) mine = mergeValue(ruleOf(key), find(file, key), find(seen_, key), mine);
+  seen_ = file;
+  values_ = std::move(file);
+  for (const auto& [key, mine] : pending_) values_.insert_or_assign(key, mine);
+}
+
+bool SqliteStore::reopen(int busyTimeoutMs) {
+  Opened opened = openWith(path_, rules_, busyTimeoutMs);
+  SqliteStore& other = *opened.store;
+  if (other.db_ == nullptr) {
+    notSavingReason_ = other.notSavingReason_;
+    return false;
+  }
+  db_ = std::exchange(other.db_, nullptr);
+  upsert_ = std::exchange(other.upsert_, nullptr);
+  dataVersion_ = other.dataVersion_;
+  notSavingReason_.clear();
+  // What this copy read before (if anything) is the base of its pending
+  // writes; a key it never read merges as one the file did not hold.
+  rebase(std::move(other.values_));
+  return true;
+}
+
+bool SqliteStore::save() { return commit(kBusyTimeoutMs); }
+
+bool SqliteStore::commit(int busyTimeoutMs) {
+  if (db_ == nullptr && !reopen(busyTimeoutMs)) {
     lastError_ = notSavingReason_;
+    saveFailed_ = true;
     return false;
   }
   if (pending_.empty()) {
     lastError_.clear();
+    saveFailed_ = false;
     return true;
   }
 
+  sqlite3_busy_timeout(db_, busyTimeoutMs);
   int rc = exec(db_, "BEGIN IMMEDIATE");
+  // What the file holds now, with the merged writes on top, is what reads
+  // see after the commit.
+  Values file;
+  if (rc == SQLITE_OK) rc = readRows(db_, file);
   for (auto it = pending_.begin(); rc == SQLITE_OK && it != pending_.end(); ++it) {
     const std::string& key = it->first;
+    const std::int32_t value = mergeValue(ruleOf(key), find(file, key), find(seen_, key), it->second);
+    file.insert_or_assign(key, value);
     sqlite3_reset(upsert_);
     rc = sqlite3_bind_text64(upsert_, 1, key.data(), key.size(), SQLITE_STATIC, SQLITE_UTF8);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert_, 2, it->second);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert_, 2, value);
     if (rc == SQLITE_OK) {
       rc = sqlite3_step(upsert_);
       if (rc == SQLITE_DONE) rc = SQLITE_OK;
@@ -485,14 +591,43 @@ bool SqliteStore::save() {
   }
   sqlite3_reset(upsert_);
   sqlite3_clear_bindings(upsert_);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
   if (rc != SQLITE_OK) {
     // A failed COMMIT may leave the transaction open; nothing of it is kept.
     if (sqlite3_get_autocommit(db_) == 0) exec(db_, "ROLLBACK");
+    saveFailed_ = true;
     return false;
   }
   pending_.clear();
+  seen_ = file;
+  values_ = std::move(file);
+  readDataVersion(db_, dataVersion_);
   lastError_.clear();
+  saveFailed_ = false;
   return true;
+}
+
+void SqliteStore::pollAt(Clock::time_point now) {
+  if (now < nextPoll_) return;
+  nextPoll_ = now + kPollInterval;
+  if (db_ == nullptr || saveFailed_) {
+    if (now < nextRetry_) return;
+    nextRetry_ = now + kRetryInterval;
+    // Only a save the game asked for is retried; an open alone commits nothing.
+    if (saveFailed_) commit(0);
+    else reopen(0);
+    return;
+  }
+  std::int64_t version = 0;
+  sqlite3_busy_timeout(db_, 0);
+  if (readDataVersion(db_, version) && version != dataVersion_) {
+    Values file;
+    if (readRows(db_, file) == SQLITE_OK) {
+      dataVersion_ = version;
+      rebase(std::move(file));
+    }
+  }
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
 }
 
 }  // namespace hauler

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "services/ADManager.h"
+#include "services/save_keys.h"
 
 namespace hauler {
 
@@ -492,7 +493,7 @@ void MainMenu::buy(const TruckClass& truckClass) {
   if (cash < *price) return;
   if (truckClass.logsPurchase) log().trace("C2");
   settings().set(key, 1);
-  settings().set("Cash", cash - *price);
+  addToCount(settings(), "Cash", -std::int64_t{*price});
   settings().save();
   ownedView(true);
 }

@@ -8,6 +8,7 @@
 #include "menus/LevelLockParkingScript.h"
 #include "menus/LevelSelectionSmallTruck.h"
 #include "menus/LevelSeletion.h"
+#include "menus/LevelStars.h"
 #include "menus/LoadScript.h"
 #include "menus/Loading1.h"
 #include "menus/Loading2.h"
@@ -15,6 +16,7 @@
 #include "menus/MainMenu.h"
 #include "menus/OffroadLevelLock.h"
 #include "menus/ParkingLevelLock.h"
+#include "menus/StarsTotal.h"
 #include "platform/component.h"
 
 namespace hauler {
@@ -35,6 +37,9 @@ void registerMenuComponents(ComponentRegistry& registry) {
   registry.add<LoadScript>("LoadScript");
   registry.add<Loading1>("Loading1");
   registry.add<Loading2>("Loading2");
+  // The game's own records, beside the menus above.
+  registry.add<LevelStars>("LevelStars");
+  registry.add<StarsTotal>("StarsTotal");
 }
 
 }  // namespace hauler

@@ -7,7 +7,9 @@
 #include "platform/audio.h"
 #include "platform/rendering.h"
 #include "platform/vehicle.h"
+#include "services/LevelRecords.h"
 #include "services/audioManager.h"
+#include "services/save_keys.h"
 
 namespace hauler {
 
@@ -52,6 +54,7 @@ void GameManagerParking::onFirstFrame() {
   clock().setTimeScale(1);
   world().audio().setPaused(false);
   if (!instance) instance = this;
+  startedAt_ = clock().scaledNow();
   Levelno = MainMenu::levelNo;
   Carno = MainMenu::Carnum;
   if (SceneObject* env = require(Env, "Env")) env->setActive(true);
@@ -135,7 +138,9 @@ void GameManagerParking::next() {
 void GameManagerParking::LevelComp() {
   // Paid once, by the call that completes the level; a failed level pays nothing.
   if (isComp || isFail) return;
-  settings().set("Cash", settings().get("Cash") + kCompletionReward);
+  addToCount(settings(), "Cash", kCompletionReward);
+  LevelRecords::record(settings(), LevelEnv::Parking, Levelno, LevelRecords::starsForHits(obstacleHits),
+                       ticksToSeconds(clock().scaledNow() - startedAt_));
   world().audio().setPaused(true);
   if (SceneObject* panel = require(LevelComplete, "LevelComplete")) panel->setActive(true);
   isComp = true;

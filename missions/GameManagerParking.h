@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/game_clock.h"
 #include "platform/script_component.h"
 
 namespace hauler {
@@ -35,6 +36,9 @@ class GameManagerParking : public ScriptComponent {
   std::int32_t Carno = 0;
   bool isComp = false;
   bool isFail = false;
+  // Obstacle hits of this run, counted by the truck's TruckController: the
+  // stars of a completed run.
+  std::int32_t obstacleHits = 0;
 
   void onFirstFrame() override;
 
@@ -53,6 +57,7 @@ class GameManagerParking : public ScriptComponent {
   void setHandBrake(bool pressing);
 
   Ref<SceneObject> TruckStartPosition;
+  Ticks startedAt_ = 0;  // game time of the level's first frame, for its best time
 };
 
 }  // namespace hauler

@@ -1,5 +1,6 @@
 #include "missions/LevelRunManager.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -7,7 +8,9 @@
 #include "missions/TruckMission.h"
 #include "services/ADManager.h"
 #include "services/CollVoices.h"
+#include "services/LevelRecords.h"
 #include "services/audioManager.h"
+#include "services/save_keys.h"
 
 namespace hauler {
 
@@ -162,6 +165,7 @@ void LevelRunManager::startCountdown() {
   m_startingMinutes = *minutes;
   m_seconds = *seconds;
   m_leftTime = GetInitialTime();
+  countdownTotal_ = m_leftTime;
   startTimer() = true;
 }
 
@@ -211,7 +215,8 @@ void LevelRunManager::tickCountdown() {
 
 void LevelRunManager::LevelComp() {
   if (isComp || isFail) return;
-  settings().set("Cash", settings().get("Cash") + kLevelReward);
+  addToCount(settings(), "Cash", kLevelReward);
+  recordStars();
   silenceTruck();
   pauseInstruction();
   activate(CompletePanal, "CompletePanal", true);
@@ -226,6 +231,14 @@ void LevelRunManager::LevelFailed() {
   activate(FailPanal, "FailPanal", true);
   isFail = true;
   hideTopBanner();
+}
+
+void LevelRunManager::recordStars() {
+  // GetInitialTime() follows the countdown down; the level's own length is kept apart.
+  const double total = countdownTotal_;
+  const double left = std::max(0.0f, m_leftTime);
+  LevelRecords::record(settings(), environment() == Environment::City ? LevelEnv::City : LevelEnv::Offroad, Levelno,
+                       LevelRecords::starsForCountdown(left, total), total - left);
 }
 
 // ---- Horn and cross-promotion ----

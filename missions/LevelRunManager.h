@@ -155,11 +155,15 @@ class LevelRunManager : public ScriptComponent {
   void resume();
   void next();
   void tickCountdown();
+  // Stars and best time of a completed run (the game's own records).
+  void recordStars();
   void silenceTruck();
   void pauseInstruction();
   void showTopBanner();
   void hideTopBanner();
   void activate(const Ref<SceneObject>& object, std::string_view field, bool active);
+
+  float countdownTotal_ = 0;  // the countdown's length when it started
 };
 
 }  // namespace hauler

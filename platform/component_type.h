@@ -58,7 +58,8 @@ enum class ArgKind { None, Int, Text };
 // (a class declares `static constexpr PhysicsRole kPhysicsRole`), so that
 // backends tell bodies and colliders apart without a dynamic_cast.
 // Vehicle: the drive controller, which gives its body a vehicle model.
-enum class PhysicsRole : std::uint8_t { None, Body, Vehicle, Box, Sphere, Capsule };
+// Joint: a PhysicsJoint between two bodies.
+enum class PhysicsRole : std::uint8_t { None, Body, Vehicle, Joint, Box, Sphere, Capsule };
 
 struct MethodArg {
   ArgKind kind = ArgKind::None;

@@ -13,6 +13,7 @@ namespace hauler {
 void registerEngineComponents(ComponentRegistry& r) {
   r.add<SoundPlayer>("SoundPlayer");
   r.add<PhysicsBody>("PhysicsBody");
+  r.add<PhysicsJoint>("PhysicsJoint");
   r.add<BoxCollider>("BoxCollider");
   r.add<SphereCollider>("SphereCollider");
   r.add<CapsuleCollider>("CapsuleCollider");

@@ -20,6 +20,20 @@ SceneObject* Collider::bodyObject() const {
   return nullptr;
 }
 
+void PhysicsJoint::describe(TypeBuilder<PhysicsJoint>& t) {
+  t.field("connectedBody", &PhysicsJoint::connectedBody)
+      .field("anchor", &PhysicsJoint::anchor)
+      .field("lowerDegrees", &PhysicsJoint::lowerDegrees)
+      .field("upperDegrees", &PhysicsJoint::upperDegrees);
+}
+
+SceneObject* PhysicsJoint::connectedObject() const {
+  if (SceneObject* o = connectedBody.get()) return o;
+  for (SceneObject* o = object().parent(); o; o = o->parent())
+    if (o->hasPhysicsBody()) return o;
+  return nullptr;
+}
+
 void BoxCollider::describe(TypeBuilder<BoxCollider>& t) {
   t.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center).field("size", &BoxCollider::size);
 }

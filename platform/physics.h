@@ -8,6 +8,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/ref.h"
 
 namespace hauler {
 
@@ -37,6 +38,28 @@ class PhysicsBody : public Component {
  private:
   bool kinematic_ = false;
   Vec3 pendingImpulse_;
+};
+
+// Joins the body on this object to another body at one point, as a
+// trailer's kingpin joins it to its truck: the two anchor points stay
+// together, and the rotation of this object relative to the other body
+// keeps within limits about each axis of this object's frame (X pitch, Y
+// yaw, Z roll; degrees; equal limits lock the axis). The joined bodies do
+// not collide with each other. It takes effect while it is live and both
+// bodies are live; a body below another in the tree (the trailer as the
+// truck's child) then moves on its own, not as a part of the one above.
+class PhysicsJoint : public Component {
+ public:
+  static constexpr PhysicsRole kPhysicsRole = PhysicsRole::Joint;
+  static void describe(TypeBuilder<PhysicsJoint>& t);
+
+  // The other body's object; empty: the nearest ancestor with a PhysicsBody.
+  Ref<SceneObject> connectedBody;
+  Vec3 anchor;  // in this object's frame
+  Vec3 lowerDegrees{-5, -60, -5};
+  Vec3 upperDegrees{5, 60, 5};
+
+  [[nodiscard]] SceneObject* connectedObject() const;
 };
 
 class Collider : public Component {

@@ -38,6 +38,11 @@ const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'applic
 let servedGzip = 0;
 const server = http.createServer((req, res) => {
   const name = new URL(req.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
+  if (name === '/blank.html') {  // a page of the site without the game
+    res.writeHead(200, { 'Content-Type': 'text/html' });
+    res.end('<!doctype html><title>blank</title><link rel="icon" href="data:,">');
+    return;
+  }
   const file = path.join(site, path.normalize(name));
   if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
     res.writeHead(404);
@@ -157,7 +162,7 @@ try {
   // ---- A damaged store in the browser's storage is moved aside, as on the
   // desktop, and the game starts afresh. The store is damaged from a page of
   // the same origin without the game, which would copy its own back.
-  await page.goto(`${origin}/no-game`);
+  await page.goto(`${origin}/blank.html`);
   const damaged = await page.evaluate(damageStoredSettings);
   await page.goto(`${origin}/`);
   s = await waitFor(page, 'the menu after the damage', (t) => t.scene === 'MainMenu');

@@ -162,8 +162,10 @@ int autoplayInPage(const Options& options) {
   const std::unique_ptr<Runtime> runtime =
       makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(std::cerr, logLevel(options, LogLevel::Warning)), std::cerr, hauler_sync_saves);
   if (!loadContent(*runtime, options, std::cerr)) return 1;
-  return autoplay(runtime->world(), [&runtime] { runtime->step(); }, {options.autoplay, options.truck}, std::cout,
-                  std::cerr);
+  AutoplayPlan plan;
+  plan.levels = options.autoplay;
+  plan.truck = options.truck;
+  return autoplay(runtime->world(), [&runtime] { runtime->step(); }, plan, std::cout, std::cerr);
 }
 
 int runInPage(Options options) {

@@ -11,6 +11,7 @@
 
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
+#include "engine/host_os.h"
 #include "platform/ui.h"
 
 namespace hauler {
@@ -140,6 +141,8 @@ void DesktopSession::handleEvents() {
     }
     keys_.handle(e, input);
   }
+  // SIGTERM, SIGINT or SIGHUP: closed as the window's own close button does.
+  if (host::stopRequested() != 0) open_ = false;
 }
 
 void DesktopSession::applyPointerMode() {

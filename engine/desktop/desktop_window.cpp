@@ -23,7 +23,17 @@ void loadFont(const std::filesystem::path& file) {
   // ImGui asserts on a file it cannot open: look first.
   if (std::FILE* f = file.empty() ? nullptr : std::fopen(file.c_str(), "rb")) {
     std::fclose(f);
-    if (io.Fonts->AddFontFromFileTTF(file.c_str(), kFontPixels)) return;
+    // Latin-1 and the stars of the level records; the ranges must outlive
+    // the font atlas's build.
+    static ImVector<ImWchar> ranges = [] {
+      ImFontGlyphRangesBuilder builder;
+      builder.AddRanges(ImGui::GetIO().Fonts->GetGlyphRangesDefault());
+      builder.AddText("\u2605\u2606");
+      ImVector<ImWchar> built;
+      builder.BuildRanges(&built);
+      return built;
+    }();
+    if (io.Fonts->AddFontFromFileTTF(file.c_str(), kFontPixels, nullptr, ranges.Data)) return;
   }
   io.Fonts->AddFontDefault();
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/content_file.h"
 #include "platform/audio.h"
 #include "platform/world.h"
 
@@ -57,8 +58,9 @@ std::shared_ptr<const SoundMixer::Clip> SoundMixer::clip(const std::string& file
   SDL_AudioSpec format{};
   Uint8* data = nullptr;
   Uint32 length = 0;
-  const std::string path = (contentDir_ / file).string();
-  if (SDL_LoadWAV(path.c_str(), &format, &data, &length)) {
+  const ContentFile read = readContentFile(contentDir_, file);
+  SDL_RWops* source = read.ok() ? SDL_RWFromConstMem(read.bytes.data(), static_cast<int>(read.bytes.size())) : nullptr;
+  if (source != nullptr && SDL_LoadWAV_RW(source, 1, &format, &data, &length)) {
     SDL_AudioCVT cvt{};
     if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_F32SYS, kChannels, kRate) >= 0) {
       std::vector<Uint8> buffer(static_cast<std::size_t>(length) * static_cast<std::size_t>(std::max(1, cvt.len_mult)));
@@ -74,7 +76,9 @@ std::shared_ptr<const SoundMixer::Clip> SoundMixer::clip(const std::string& file
     }
     SDL_FreeWAV(data);
   }
-  if (!loaded) std::fprintf(stderr, "hauler: cannot read the sound %s: %s\n", path.c_str(), SDL_GetError());
+  if (!loaded)
+    std::fprintf(stderr, "hauler: cannot read the sound %s\n",
+                 read.ok() ? ((contentDir_ / file).string() + ": " + SDL_GetError()).c_str() : read.error.c_str());
   clips_[file] = loaded;
   return loaded;
 }

@@ -1,4 +1,4 @@
-// The autoplay's command line: --autoplay ENV:LEVELS, --truck N and --soak N, their
+// The autoplay's command line: --autoplay ENV:LEVELS, --truck N, --soak N and --crash, their
 // one-line errors, and the run refusing an environment whose level scene is
 // not in the build.
 
@@ -28,6 +28,8 @@ TEST(AutoplayOptions, ReadsTheLevelsAndTheTruck) {
   EXPECT_FALSE(parseOptions({"--autoplay", "all"}).options.truck);
   EXPECT_EQ(parseOptions({"--autoplay", "all"}).options.soak, 0);
   EXPECT_EQ(parseOptions({"--headless", "--autoplay", "all", "--soak", "20"}).options.soak, 20);
+  EXPECT_TRUE(parseOptions({"--headless", "--autoplay", "all", "--crash"}).options.crash);
+  EXPECT_FALSE(parseOptions({"--autoplay", "all"}).options.crash);
 }
 
 TEST(AutoplayOptions, BadValuesGiveOneLineNamingTheOption) {
@@ -48,6 +50,8 @@ TEST(AutoplayOptions, BadValuesGiveOneLineNamingTheOption) {
       {{"--autoplay", "all", "--soak", "1001"}, "option --soak: '1001' is not a number of passes from 1 to 1000"},
       {{"--autoplay", "all", "--soak", "2x"}, "option --soak: '2x' is not a number of passes from 1 to 1000"},
       {{"--soak", "20"}, "option --soak needs --autoplay"},
+      {{"--crash"}, "option --crash needs --autoplay"},
+      {{"--autoplay", "all", "--crash", "--soak", "2"}, "option --crash cannot be combined with --soak"},
   };
   for (const auto& c : cases) {
     const ParseResult r = parseOptions(c.args);

@@ -368,6 +368,78 @@ TEST_F(BulletPhysicsTest, TriggerOnABodyFollowsIt) {
   EXPECT_NEAR(hit.distance, 7.5f, 0.05f);
 }
 
+// A tractor and, as its child, a trailer body on a kingpin joint at the
+// tractor's rear face; neither falls.
+struct Rig {
+  SceneObject* tractor;
+  SceneObject* trailer;
+};
+Rig buildRig(World& w, float tractorMass) {
+  SceneObject& tractor = w.create("Tractor");
+  tractor.setPosition({0, 1, 0});
+  tractor.add<PhysicsBody>([&](PhysicsBody& b) {
+    b.mass = tractorMass;
+    b.useGravity = false;
+  });
+  tractor.add<BoxCollider>([](BoxCollider& b) { b.size = {2, 2, 4}; });
+  SceneObject& trailer = w.create("Trailer", &tractor);
+  trailer.setLocalPosition({0, 0, -5});
+  trailer.add<PhysicsBody>([](PhysicsBody& b) {
+    b.mass = 100;
+    b.useGravity = false;
+  });
+  trailer.add<BoxCollider>([](BoxCollider& b) { b.size = {2, 2, 6}; });
+  trailer.add<PhysicsJoint>([](PhysicsJoint& j) {
+    j.anchor = {0, 0, 3};
+    j.lowerDegrees = {0, -30, 0};
+    j.upperDegrees = {0, 30, 0};
+  });
+  return {&tractor, &trailer};
+}
+
+// How far the trailer's kingpin is from the tractor's hitch point.
+float kingpinGap(const Rig& r) {
+  return distance(r.trailer->transformPoint({0, 0, 3}), r.tractor->transformPoint({0, 0, -2}));
+}
+
+// Relative yaw in degrees, in (-180, 180].
+float trailerYaw(const Rig& r) {
+  const float y = r.trailer->localEuler().y;
+  return y > 180 ? y - 360 : y;
+}
+
+TEST_F(BulletPhysicsTest, JointedTrailerFollowsItsTractorWithoutHittingIt) {
+  Rig rig{};
+  load([&](World& w) {
+    rig = buildRig(w, 1000);
+    record(*rig.tractor, "tractor");
+  });
+  rt.step();
+  drain();
+  rig.tractor->get<PhysicsBody>()->addImpulse({0, 0, 5000});
+  rt.runSeconds(1);
+  EXPECT_GT(rig.trailer->position().z, -5 + 3);  // pulled along
+  EXPECT_LT(kingpinGap(rig), 0.05f);
+  EXPECT_NEAR(trailerYaw(rig), 0, 0.5f);
+  EXPECT_EQ(bullet->bodyBuilds(), 2) << "two bodies, each built once";
+  EXPECT_THAT(drain(), Not(Contains("tractor:collision-begin Trailer")));
+}
+
+TEST_F(BulletPhysicsTest, JointedTrailerSwingsOnlyAsFarAsItsYawLimit) {
+  Rig rig{};
+  load([&](World& w) { rig = buildRig(w, 1e6f); });
+  rt.step();
+  rig.trailer->get<PhysicsBody>()->addImpulse({600, 0, 0});
+  float widest = 0;
+  for (int i = 0; i < 120; ++i) {
+    rt.step();
+    widest = std::max(widest, std::fabs(trailerYaw(rig)));
+  }
+  EXPECT_GT(widest, 25);
+  EXPECT_LT(widest, 32);
+  EXPECT_LT(kingpinGap(rig), 0.05f);
+}
+
 // A truck weaving across the ground past a few crates.
 std::uint64_t driveAndHash() {
   RuntimeOptions o;

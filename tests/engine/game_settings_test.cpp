@@ -41,7 +41,7 @@ TEST(GameSettings, AMissingOptionalFileIsFineAndAMissingRequiredOneIsNot) {
   std::string error;
   EXPECT_TRUE(loadGameSettings("/nonexistent/settings.json", config, error, true));
   EXPECT_FALSE(loadGameSettings("/nonexistent/settings.json", config, error, false));
-  EXPECT_EQ(error, "/nonexistent/settings.json: cannot be read");
+  EXPECT_EQ(error, "/nonexistent/settings.json: the content folder cannot be used: No such file or directory");
 }
 
 }  // namespace

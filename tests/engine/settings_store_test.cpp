@@ -317,8 +317,8 @@ TEST_F(SqliteStoreTest, SaveIsAllOrNothingAndAFailedSaveIsRetried) {
   makeStore({{"a", 1}});
   // Another program makes the insert of one key fail halfway through a save.
   rawExec(file(),
-          "CREATE TRIGGER poison BEFORE INSERT ON settings WHEN NEW.key = 'poison' "
-          "BEGIN SELECT RAISE(ABORT, 'poisoned key'); END;");
+          "CREATE TABLE s2 (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL, CHECK (key <> 'poison'));"
+          "INSERT INTO s2 SELECT key, value FROM settings; DROP TABLE settings; ALTER TABLE s2 RENAME TO settings;");
   auto store = openExpecting(file(), SqliteStore::OpenOutcome::Loaded);
   // Written in key order: "a" and "b" reach the table before "poison" fails.
   store->set("a", 2);
@@ -328,13 +328,15 @@ TEST_F(SqliteStoreTest, SaveIsAllOrNothingAndAFailedSaveIsRetried) {
 
   EXPECT_FALSE(store->save());
   EXPECT_NE(store->lastError().find(file().string()), std::string::npos) << store->lastError();
-  EXPECT_NE(store->lastError().find("poisoned key"), std::string::npos) << store->lastError();
+  EXPECT_NE(store->lastError().find("CHECK constraint failed"), std::string::npos) << store->lastError();
   EXPECT_TRUE(store->hasPendingWrites());
   EXPECT_EQ(store->get("a"), 2);
   EXPECT_EQ(test::storedValueInFile(file(), "a"), 1);
   EXPECT_EQ(test::storedValueInFile(file(), "b"), std::nullopt);
 
-  rawExec(file(), "DROP TRIGGER poison;");
+  rawExec(file(),
+          "CREATE TABLE s2 (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+          "INSERT INTO s2 SELECT key, value FROM settings; DROP TABLE settings; ALTER TABLE s2 RENAME TO settings;");
   ASSERT_TRUE(store->save()) << store->lastError();
   EXPECT_EQ(store->lastError(), "");
   store.reset();
@@ -453,6 +455,30 @@ const std::vector<UnreadableCase>& unreadableCases() {
                     "INSERT INTO settings VALUES (CAST(x'00ff' AS BLOB), 1);");
        },
        "keys is not text"},
+      // A store that would run SQL of its own on every save.
+      {"Trigger",
+       [](const fs::path& f) {
+         rawExec(f, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL); "
+                    "CREATE TABLE log (n INTEGER); "
+                    "CREATE TRIGGER t AFTER UPDATE ON settings BEGIN INSERT INTO log VALUES (1); END;");
+       },
+       "triggers or views"},
+      {"ViewBesideTheTable",
+       [](const fs::path& f) {
+         rawExec(f, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL); "
+                    "CREATE VIEW v AS SELECT key FROM settings;");
+       },
+       "triggers or views"},
+      // A link to a valid store elsewhere is moved aside as a link; what it
+      // points to is never written.
+      {"Symlink",
+       [](const fs::path& f) {
+         const fs::path target = f.parent_path().parent_path() / "elsewhere.db";
+         rawExec(target, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL); "
+                         "INSERT INTO settings VALUES ('Cash', 7);");
+         fs::create_symlink(target, f);
+       },
+       "symlink"},
       {"TruncatedStore",
        [](const fs::path& f) {
          {

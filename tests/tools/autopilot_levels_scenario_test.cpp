@@ -2,13 +2,15 @@
 // first truck of the level's class: city and offroad levels with at least 15%
 // of the countdown left, parking levels within their hit allowance, and none
 // logs a diagnostic on the way (the closing scenes use each level's camera
-// and figures).
+// and figures). Its crash test fails every level for the reason the level's
+// own content calls for.
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "bot/Autopilot.h"
+#include "bot/autoplay_run.h"
 #include "engine/bullet_physics.h"
 #include "menus/MainMenu.h"
 #include "missions/GameManager.h"
@@ -117,6 +119,52 @@ TEST(AutopilotLevels, EveryParkingLevelIsCompleted) {
     d.expectNoDiagnostic();
   }
 }
+
+// ---- Crash test ----
+
+struct CrashEnv {
+  AutoplayEnv env;
+  LevelScene scene;
+};
+
+// What the level set itself says a level punishes: parking obstacles, the
+// offroad animals and figures, city traffic (a city animal struck is only
+// removed); a level with none of these can only time out.
+CrashReason punishedBy(const levels::Json& level, AutoplayEnv env) {
+  if (env == AutoplayEnv::Parking) return level.contains("obstacles") ? CrashReason::Hits : CrashReason::Countdown;
+  if (env == AutoplayEnv::Offroad && level.contains("figures")) return CrashReason::Strike;
+  if (env == AutoplayEnv::City && level.contains("traffic")) return CrashReason::Traffic;
+  return CrashReason::Countdown;
+}
+
+class CrashLevels : public ::testing::TestWithParam<CrashEnv> {};
+
+TEST_P(CrashLevels, EveryLevelFailsForWhatItsContentPunishes) {
+  const CrashEnv& e = GetParam();
+  std::ifstream in(kContent / "levels" / e.scene.levels);
+  const levels::Json set = levels::Json::parse(in);
+  LevelDrive d(e.scene, 0);
+  ASSERT_TRUE(d.loaded);
+  for (std::size_t level = 0; level < set["levels"].size(); ++level) {
+    SCOPED_TRACE(std::string(e.scene.scene) + " level " + std::to_string(level));
+    const auto n = static_cast<std::int32_t>(level);
+    const AutoplayResult r = autoplayLevel(d.rt.world(), [&] { d.rt.step(); }, {e.env, n}, defaultTruck(n), {}, true);
+    EXPECT_EQ(r.outcome, AutoplayOutcome::Failed) << r.why;
+    EXPECT_EQ(crashReasonName(r.expected), crashReasonName(punishedBy(set["levels"][level], e.env)));
+    EXPECT_EQ(crashReasonName(r.met), crashReasonName(r.expected)) << r.why;
+    if (r.expected == CrashReason::Hits) {
+      EXPECT_GE(r.hits, 3);
+    }
+  }
+  d.expectNoDiagnostic();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Environments, CrashLevels,
+    ::testing::Values(CrashEnv{AutoplayEnv::City, {"city.json", "GamePlay", "GamePlay.json"}},
+                      CrashEnv{AutoplayEnv::Offroad, {"offroad.json", "GamePlayOffroad", "GamePlayOffroad.json"}},
+                      CrashEnv{AutoplayEnv::Parking, {"parking.json", "GamePlayParking", "GamePlayParking.json"}}),
+    [](const ::testing::TestParamInfo<CrashEnv>& info) { return std::string(envName(info.param.env)); });
 
 }  // namespace
 }  // namespace hauler

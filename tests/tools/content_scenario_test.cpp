@@ -1,9 +1,11 @@
 // The scenes the level builder makes: each committed file matches what the
-// builder makes of its level set, and each level loads and starts with no
-// diagnostic.
+// builder makes of its level set, each level loads and starts with no
+// diagnostic, and every solid thing a truck can strike reaches into the
+// height every truck's colliders span.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -86,6 +88,100 @@ TEST(ContentScenes, EveryLevelStartsWithNoDiagnostic) {
       }
       rt.runSeconds(3);
       EXPECT_EQ(diagnostics(rt), std::vector<std::string>{});
+    }
+  }
+}
+
+// ---- Heights of solid colliders, read from the committed scene files ----
+
+struct Band {
+  double low = 1e9, high = -1e9;
+  void add(double a, double b) {
+    low = std::min(low, a);
+    high = std::max(high, b);
+  }
+  [[nodiscard]] bool empty() const { return low > high; }
+};
+
+// The vertical span of an object's solid colliders above its origin; the
+// scenes' solid things are not scaled (a scale would stretch the span).
+Band solidBand(const levels::Json& o) {
+  Band b;
+  for (const levels::Json& c : o.value("components", levels::Json::array())) {
+    const levels::Json f = c.contains("fields") && c["fields"].is_object() ? c["fields"] : levels::Json::object();
+    if (f.value("isTrigger", false)) continue;
+    const double centre = f.contains("center") ? f["center"][1].get<double>() : 0;
+    double half = -1;
+    if (c["type"] == "BoxCollider") half = f.contains("size") ? f["size"][1].get<double>() / 2 : 0.5;
+    if (c["type"] == "CapsuleCollider") half = f.value("height", 2.0) / 2;
+    if (c["type"] == "SphereCollider") half = f.value("radius", 0.5);
+    if (half >= 0) b.add(centre - half, centre + half);
+  }
+  return b;
+}
+
+// An object's children, in the scene itself (pointers into them stay good).
+const levels::Json& childrenOf(const levels::Json& o) {
+  static const levels::Json none = levels::Json::array();
+  return o.contains("children") ? o["children"] : none;
+}
+
+double height(const levels::Json& o) { return o.contains("position") ? o["position"][1].get<double>() : 0; }
+
+bool hasComponent(const levels::Json& o, std::string_view type) {
+  const levels::Json none = levels::Json::array();
+  const levels::Json& list = o.contains("components") ? o["components"] : none;
+  return std::any_of(list.begin(), list.end(), [&](const levels::Json& c) { return c["type"] == type; });
+}
+
+// A truck's span: its own solid colliders and those of its children, over
+// its origin, which rides at the ground.
+Band truckBand(const levels::Json& truck) {
+  Band b = solidBand(truck);
+  for (const levels::Json& child : childrenOf(truck)) {
+    if (!child.value("active", true) || hasComponent(child, "PhysicsBody")) continue;
+    const Band c = solidBand(child);
+    if (!c.empty()) b.add(height(child) + c.low, height(child) + c.high);
+  }
+  return b;
+}
+
+// What a truck can strike in a level: obstacles, animals and figures,
+// traffic cars, and any other solid thing standing in the level.
+void strikeables(const levels::Json& o, std::vector<const levels::Json*>& out) {
+  if (!solidBand(o).empty() && !o.contains("scale")) out.push_back(&o);
+  for (const levels::Json& child : childrenOf(o)) strikeables(child, out);
+}
+
+const levels::Json* named(const levels::Json& list, std::string_view name) {
+  for (const levels::Json& o : list)
+    if (o.value("name", "") == name) return &o;
+  return nullptr;
+}
+
+TEST(ContentScenes, EverySolidThingInALevelReachesIntoEveryTrucksHeight) {
+  constexpr double kOverlap = 0.2;  // m the two spans must share, for the suspension's travel
+  for (const char* file : {"GamePlay.json", "GamePlayOffroad.json", "GamePlayParking.json"}) {
+    const levels::Json scene = levels::Json::parse(readFile(kContent / "scenes" / file));
+    const levels::Json& roots = scene["objects"];
+    const levels::Json* trucks = named(roots, "Trucks");
+    const levels::Json* levelsRoot = named(roots, "Levels");
+    ASSERT_TRUE(trucks && levelsRoot) << file;
+    std::vector<const levels::Json*> things;
+    for (const levels::Json& level : childrenOf(*levelsRoot)) strikeables(level, things);
+    if (const levels::Json* animal = named(roots, "Animal")) things.push_back(animal);
+    ASSERT_FALSE(things.empty()) << file;
+    for (const levels::Json& truck : childrenOf(*trucks)) {
+      const Band t = truckBand(truck);
+      ASSERT_FALSE(t.empty()) << file << " " << truck["name"];
+      for (const levels::Json* thing : things) {
+        const Band own = solidBand(*thing);
+        const double low = height(*thing) + own.low, high = height(*thing) + own.high;
+        EXPECT_GE(std::min(high, t.high) - std::max(low, t.low), kOverlap)
+            << file << ": '" << (*thing)["name"] << "' spans " << low << " to " << high << " m, truck '"
+            << truck["name"] << "' " << t.low << " to " << t.high << " m";
+        EXPECT_GE(low, -0.05) << file << ": '" << (*thing)["name"] << "' sinks into the ground";
+      }
     }
   }
 }

@@ -143,6 +143,33 @@ Json boxCollider(const Json& size, bool trigger) {
   return Json{{"type", "BoxCollider"}, {"fields", fields}};
 }
 
+// ---- Solid things standing on the ground ----
+// A solid thing's origin is its ground point; its collider rises from there
+// to its full height, so that a truck's bumper meets it.
+
+Json standingBox(const Json& size) {
+  const double height = size[1].get<double>();
+  return Json{{"type", "BoxCollider"}, {"fields", {{"size", size}, {"center", Json::array({0, tidy(height / 2), 0})}}}};
+}
+
+constexpr double kWalkerRadius = 0.4, kWalkerHeight = 1.8;
+
+Json standingCapsule() {
+  return Json{{"type", "CapsuleCollider"},
+              {"fields", {{"radius", kWalkerRadius}, {"height", kWalkerHeight}, {"center", Json::array({0, kWalkerHeight / 2, 0})}}}};
+}
+
+// The look a kind gives a solid thing ("Body" children without a place of
+// their own) takes its collider's size and stands on the ground with it.
+void fitBodyToSize(Json& object, const Json& size) {
+  if (!object.contains("children")) return;
+  for (Json& child : object["children"])
+    if (child.value("name", "") == "Body" && !child.contains("position") && !child.contains("scale")) {
+      child["position"] = Json::array({0, tidy(size[1].get<double>() / 2), 0});
+      child["scale"] = size;
+    }
+}
+
 // The per-kind extras of the template, merged into generated objects.
 class Kinds {
  public:
@@ -298,10 +325,12 @@ class LevelWriter {
       const Placed p = placed(obstacles[i], {}, field("obstacles")[i]);
       if (p.size.is_null()) field("obstacles")[i].dot("size").fail("is missing");
       Json& o = add("obstacle", "Obstacle" + std::to_string(i), p.at, p.yaw, "obstacles");
-      o["components"].push_back(boxCollider(p.size, false));
+      o["components"].push_back(standingBox(p.size));
+      obstacleSizes_.push_back(p.size);
     }
     writeFinish({"Finish"}, {6, 4, 10});
     finishKinds();
+    for (std::size_t i = 0; i < obstacleSizes_.size(); ++i) fitBodyToSize(children_[i + 1], obstacleSizes_[i]);
   }
 
   // The route is the chain of stops that route guidance shows one at a time:
@@ -495,11 +524,11 @@ class LevelWriter {
       if (p.yaw != 0) o["rotation"] = Json::array({0, p.yaw, 0});
       Json components = Json::array({Json{{"type", "AnimParams"}}});
       if (walker) {
-        components.push_back(Json{{"type", "CapsuleCollider"}, {"fields", {{"radius", 0.4}, {"height", 1.8}}}});
+        components.push_back(standingCapsule());
         components.push_back(Json{{"type", "PathMover"}, {"fields", {{"waypoints", walkPath(i, figures[i]["walk"], w.dot("walk"))},
                                                                       {"speed", 1.5}, {"loop", true}}}});
       } else {
-        components.push_back(boxCollider(p.size.is_null() ? Json::array({1, 1.5, 2}) : p.size, false));
+        components.push_back(standingBox(p.size.is_null() ? Json::array({1, 1.5, 2}) : p.size));
       }
       o["components"] = std::move(components);
       kinds_.apply("figure", o);
@@ -563,6 +592,7 @@ class LevelWriter {
   std::string id_, label_;
   Json object_, children_;
   std::vector<std::string> pendingKind_;
+  std::vector<Json> obstacleSizes_;  // of the parking obstacles, children 1.. in order
   Point start_, lastRoutePoint_, finish_;
   std::string finishTag_;
   double finishYaw_ = 0;
