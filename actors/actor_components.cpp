@@ -5,6 +5,7 @@
 #include "actors/CarAi.h"
 #include "actors/CoinsCollecter.h"
 #include "actors/Collide_Wit_Ai.h"
+#include "actors/DriveHud.h"
 #include "actors/ItemsCollider.h"
 #include "actors/PlayerController.h"
 #include "actors/TruckController.h"
@@ -15,6 +16,7 @@ namespace hauler {
 
 void registerActorComponents(ComponentRegistry& registry) {
   registry.add<TruckController>("TruckController");
+  registry.add<DriveHud>("DriveHud");
   registry.add<AI>("AI");
   registry.add<CarAi>("CarAi");
   registry.add<man>("man");

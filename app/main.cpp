@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/replay_run.h"
 #include "app/run.h"
 #include "engine/host_os.h"
 
@@ -28,6 +29,8 @@ int main(int argc, char** argv) {
   // Before the window opens: SDL leaves a handler it finds in place, so a
   // window too ends through the run loop and saves.
   hauler::host::catchStopSignals();
+  if (!parsed.options.replay.empty()) return hauler::runReplay(parsed.options, std::cout, std::cerr);
+  if (!parsed.options.record.empty()) return hauler::runRecorded(parsed.options, std::cout, std::cerr);
   if (!parsed.options.autoplay.empty()) return hauler::runAutoplay(parsed.options, std::cout, std::cerr);
   if (!parsed.options.headless)
     if (const std::optional<int> status = hauler::runWindowed(parsed.options, std::cout, std::cerr)) return *status;

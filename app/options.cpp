@@ -104,6 +104,11 @@ std::string usage() {
          "                     the countdown run out); the table names the failure expected\n"
          "                     from the level's scene and the one met (exit status 0 only if\n"
          "                     every level failed as expected)\n"
+         "  --record FILE      with --autoplay of one level: write the run's input, frame by\n"
+         "                     frame, to FILE (with the seed, the level, the content's hash and\n"
+         "                     the build's id)\n"
+         "  --replay FILE      play a recorded run back headless and check that it ends as\n"
+         "                     recorded; a recording of another build or content is refused\n"
          "  --log-level LEVEL  how much of the game's log goes to standard error: quiet,\n"
          "                     warning, info or debug (default: info; warning with --autoplay)\n";
 }
@@ -128,6 +133,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         if (!parseLogLevel(*v, r.options.logLevel))
           r.error = "option --log-level: '" + *v + "' is not one of quiet, warning, info, debug";
       }
+    } else if (a == "--record") {
+      if (auto v = value(i, a)) r.options.record = *v;
+    } else if (a == "--replay") {
+      if (auto v = value(i, a)) r.options.replay = *v;
     } else if (a == "--headless") {
       r.options.headless = true;
     } else if (a == "--windowed") {
@@ -179,6 +188,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   if (r.error.empty() && r.options.soak > 0 && r.options.autoplay.empty()) r.error = "option --soak needs --autoplay";
   if (r.error.empty() && r.options.crash && r.options.autoplay.empty()) r.error = "option --crash needs --autoplay";
   if (r.error.empty() && r.options.crash && r.options.soak > 0) r.error = "option --crash cannot be combined with --soak";
+  if (r.error.empty() && !r.options.record.empty() && r.options.autoplay.size() != 1)
+    r.error = "option --record needs --autoplay with one level, such as city:3";
+  if (r.error.empty() && !r.options.record.empty() &&
+      (!r.options.dataDir.empty() || r.options.soak > 0 || r.options.crash))
+    r.error = "option --record plays from empty save data; it cannot be combined with --data-dir, --soak or --crash";
+  if (r.error.empty() && !r.options.replay.empty() && (!r.options.autoplay.empty() || !r.options.record.empty()))
+    r.error = "option --replay cannot be combined with --autoplay or --record";
   if (r.error.empty() && r.options.headless && (r.options.windowed || !r.options.screenshot.empty()))
     r.error = "option --headless cannot be combined with --windowed or --screenshot";
   return r;

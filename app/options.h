@@ -35,6 +35,8 @@ struct Options {
   // --log-level; unset: info, or warning under --autoplay, whose table is
   // the output.
   std::optional<LogLevel> logLevel;
+  std::string record;  // --record: write the autoplay level's run here
+  std::string replay;  // --replay: play this recording back
 };
 
 struct ParseResult {

@@ -23,6 +23,10 @@ namespace hauler {
 // Larger than any file the game ships, with room: the biggest scene is under
 // 1 MB and the whole content folder is budgeted at 60 MB.
 inline constexpr std::uintmax_t kMaxContentFileBytes = 64ull << 20;
+// JSON text (scenes, the build list, settings) is held to less: the biggest
+// scene is 0.7 MB, and parsing costs a few times a file's size in memory
+// (the text, the parser's token, the value, the loader's copies).
+inline constexpr std::uintmax_t kMaxJsonFileBytes = 16ull << 20;
 
 // Limits of a JSON content file. The biggest scene holds about 50,000
 // values and nests about 30 deep; the scene loader's own limit of 200

@@ -24,7 +24,7 @@ bool parseGameSettings(std::string_view text, std::string_view label, GameConfig
 }
 
 bool loadGameSettings(const std::filesystem::path& file, GameConfig& config, std::string& error, bool optional) {
-  ContentFile read = readContentFile(file.parent_path(), file.filename().string());
+  ContentFile read = readContentFile(file.parent_path(), file.filename().string(), kMaxJsonFileBytes);
   if (!read.ok()) {
     if (optional && read.missing) return true;
     error = std::move(read.error);

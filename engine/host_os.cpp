@@ -64,7 +64,9 @@ ReadStatus readRegularFile(const std::filesystem::path& path, std::uintmax_t max
     return ReadStatus::NotRegular;
   }
   const auto tooLarge = [&] {
-    reason = "it is larger than the limit of " + std::to_string(maxBytes >> 20) + " MB for a content file";
+    reason = "it is larger than the limit of " +
+             (maxBytes >= (1u << 20) ? std::to_string(maxBytes >> 20) + " MB" : std::to_string(maxBytes) + " bytes") +
+             " for a content file";
     bytes.clear();
     bytes.shrink_to_fit();
     return ReadStatus::TooLarge;

@@ -301,7 +301,7 @@ bool buildSceneFromText(std::string_view text, std::string_view fileLabel, World
 
 bool buildSceneFromFile(const std::filesystem::path& folder, std::string_view relative, World& world,
                         std::string& error) {
-  ContentFile file = readContentFile(folder, relative);
+  ContentFile file = readContentFile(folder, relative, kMaxJsonFileBytes);
   if (!file.ok()) {
     error = std::move(file.error);
     return false;

@@ -20,7 +20,7 @@ void SceneList::addText(std::string name, std::string text) {
 
 bool SceneList::loadBuildList(const std::filesystem::path& file, std::string& error) {
   const std::filesystem::path folder = file.parent_path();
-  ContentFile read = readContentFile(folder, file.filename().string());
+  ContentFile read = readContentFile(folder, file.filename().string(), kMaxJsonFileBytes);
   nlohmann::json doc;
   if (!read.ok()) {
     error = std::move(read.error);

@@ -14,6 +14,7 @@
 #include "menus/Loading2.h"
 #include "menus/Loadings1.h"
 #include "menus/MainMenu.h"
+#include "menus/MenuHud.h"
 #include "menus/OffroadLevelLock.h"
 #include "menus/ParkingLevelLock.h"
 #include "menus/StarsTotal.h"
@@ -23,6 +24,7 @@ namespace hauler {
 
 void registerMenuComponents(ComponentRegistry& registry) {
   registry.add<MainMenu>("MainMenu");
+  registry.add<MenuHud>("MenuHud");
   registry.add<LevelLock>("LevelLock");
   registry.add<OffroadLevelLock>("OffroadLevelLock");
   registry.add<ParkingLevelLock>("ParkingLevelLock");

@@ -2,6 +2,7 @@
 
 #include "missions/CheckPointManager.h"
 #include "missions/CheckPointManager1.h"
+#include "missions/CompletionStars.h"
 #include "missions/GameManager.h"
 #include "missions/MOVMent.h"
 #include "missions/MyPathManager.h"
@@ -12,6 +13,7 @@ namespace hauler {
 
 void registerMissionComponents(ComponentRegistry& registry) {
   registry.add<GameManager>("GameManager");
+  registry.add<CompletionStars>("CompletionStars");
   registry.add<OffroadGameManager>("OffroadGameManager");
   registry.add<CheckPointManager>("CheckPointManager");
   registry.add<CheckPointManager1>("CheckPointManager1");

@@ -27,6 +27,7 @@ void registerEngineComponents(ComponentRegistry& r) {
   r.add<Camera>("Camera");
   r.add<DirectionalLight>("DirectionalLight");
   r.add<ChaseCameraConfig>("ChaseCameraConfig");
+  r.add<CameraViewSwitch>("CameraViewSwitch");
   r.add<VehicleDriveController>("VehicleDriveController");
   r.add<PedalButton>("PedalButton");
   r.add<PathMover>("PathMover");

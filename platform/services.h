@@ -33,6 +33,11 @@ class InputState {
   // Called at the start of every frame: "pressed" lasts one frame.
   void beginFrame() { pressed_.clear(); }
 
+  // The whole state, for a replay recorder.
+  [[nodiscard]] const std::map<std::string, float, std::less<>>& axes() const { return axes_; }
+  [[nodiscard]] const std::set<std::string, std::less<>>& heldKeys() const { return held_; }
+  [[nodiscard]] const std::set<std::string, std::less<>>& pressedKeys() const { return pressed_; }
+
   void setPointerLocked(bool locked) { pointerLocked_ = locked; }
   void setPointerVisible(bool visible) { pointerVisible_ = visible; }
   [[nodiscard]] bool pointerLocked() const { return pointerLocked_; }

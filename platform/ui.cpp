@@ -66,7 +66,7 @@ void ValueSlider::describe(TypeBuilder<ValueSlider>& t) {
 
 void ImageWidget::describe(TypeBuilder<ImageWidget>& t) {
   describeWidget(t);
-  t.field("sprite", &ImageWidget::sprite).field("color", &ImageWidget::color);
+  t.field("sprite", &ImageWidget::sprite).field("color", &ImageWidget::color).field("angle", &ImageWidget::angle);
 }
 
 void ButtonWidget::describe(TypeBuilder<ButtonWidget>& t) {
@@ -79,9 +79,20 @@ void ButtonWidget::describe(TypeBuilder<ButtonWidget>& t) {
       .field("onRelease", &ButtonWidget::onRelease);
 }
 
-bool ButtonWidget::click() { return call(onClick, "onClick"); }
-bool ButtonWidget::press() { return call(onPress, "onPress"); }
-bool ButtonWidget::release() { return call(onRelease, "onRelease"); }
+bool ButtonWidget::click() {
+  if (live()) world().notifyButton(*this, World::ButtonAction::Click);
+  return call(onClick, "onClick");
+}
+
+bool ButtonWidget::press() {
+  if (live()) world().notifyButton(*this, World::ButtonAction::Press);
+  return call(onPress, "onPress");
+}
+
+bool ButtonWidget::release() {
+  if (live()) world().notifyButton(*this, World::ButtonAction::Release);
+  return call(onRelease, "onRelease");
+}
 
 bool ButtonWidget::call(const MethodBinding& binding, const char* field) {
   if (!live() || !interactable || binding.empty()) return false;

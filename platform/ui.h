@@ -54,6 +54,7 @@ class ImageWidget : public Widget {
   static void describe(TypeBuilder<ImageWidget>& t);
   Sprite sprite;
   Color color{1, 1, 1, 1};
+  float angle = 0;  // degrees, turning the image clockwise on screen about its centre
 };
 
 // What a button calls: a method of a component of the target object, with

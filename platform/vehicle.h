@@ -20,9 +20,28 @@ namespace hauler {
 
 class SceneObject;
 
+enum class CameraView { Chase, Cab, TopDown };
+
+// The view the player picked for the drive camera, kept on the camera
+// object so every truck of the scene uses it; `next()` (an on-screen button,
+// or the camera key) steps chase, cab, top-down.
+class CameraViewSwitch : public Component {
+ public:
+  static void describe(TypeBuilder<CameraViewSwitch>& t);
+  void next();
+
+  CameraView view = CameraView::Chase;
+};
+
 // Follows the truck it sits on with a camera object (its `camera`, or the
-// first live Camera of the scene), behind at `distance` and above at
-// `height`, easing toward that place each frame.
+// first live Camera of the scene). In the chase view it sits behind at
+// `distance` and above at `height` (as the game's calls set them), easing
+// toward that place each frame: its heading swings after the truck's so a
+// turn shows the side ahead, it looks a little ahead of the truck, it is
+// pulled in front of anything solid between it and the truck, and it keeps
+// the whole rig (the truck's body and what it tows) filling `frameShare` of
+// the view's height by its field of view. The cab and top-down views are
+// picked with a CameraViewSwitch on the camera object.
 class ChaseCameraConfig : public Component {
  public:
   static void describe(TypeBuilder<ChaseCameraConfig>& t);
@@ -30,6 +49,7 @@ class ChaseCameraConfig : public Component {
   float distance = 12;
   float height = 4;
   float smoothing = 4;  // per second: how fast the camera closes the gap
+  float frameShare = 0.35f;
   Ref<SceneObject> camera;
 
   // Puts the camera at the current distance and height at once instead of
@@ -40,10 +60,22 @@ class ChaseCameraConfig : public Component {
   void onFrame() override;
 
  private:
+  struct Rig {
+    Vec3 centre;    // world, middle of the rig at half its height
+    float length;   // front to back, m
+    float height;   // ground to top, m
+    float frontZ;   // the body's front, along the truck's axis from its origin
+    float topY;     // the body's top above its origin
+  };
   [[nodiscard]] SceneObject* cameraObject() const;
-  void place(SceneObject& cam, float blend) const;
+  [[nodiscard]] Rig rig() const;
+  [[nodiscard]] CameraView view(const SceneObject& cam) const;
+  void place(SceneObject& cam, float blend);
+  void placeChase(SceneObject& cam, const Rig& r, float blend);
+  [[nodiscard]] Vec3 clearOfSolids(Vec3 aim, Vec3 goal) const;
 
   int applied_ = 0;
+  Vec3 heading_;  // the chase view's eased heading, flat
 };
 
 // A value type with defaults; the controller carries it as scene fields.

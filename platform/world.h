@@ -119,6 +119,15 @@ class World {
   [[nodiscard]] int runningSequences() const;
   [[nodiscard]] int pendingCalls() const { return static_cast<int>(calls_.size()); }
 
+  // ---- Buttons ----
+  // What a button was asked to do; a replay recorder listens in.
+  enum class ButtonAction { Click, Press, Release };
+  using ButtonObserver = std::function<void(const Component& button, ButtonAction action)>;
+  void setButtonObserver(ButtonObserver observer) { buttonObserver_ = std::move(observer); }
+  void notifyButton(const Component& button, ButtonAction action) {
+    if (buttonObserver_) buttonObserver_(button, action);
+  }
+
   // ---- Scenes ----
   // Carried out at the end of the frame; the last request wins.
   void loadScene(int buildIndex);
@@ -148,6 +157,8 @@ class World {
  private:
   friend class SceneObject;
   friend class Component;
+
+  ButtonObserver buttonObserver_;
 
   struct Sequence {
     TimedSequence::Handle handle;

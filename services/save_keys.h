@@ -5,7 +5,7 @@
 // Every key has a merge rule (platform/stored_settings.h); a key no row
 // names is taken as a setting or one-shot flag, where the last writer wins.
 // A new key that counts, only grows, or keeps a best value needs its row in
-// kSaveKeyRules (save_keys.cpp): stars a level earned by Highest, a best
+// kRules (save_keys.cpp): stars a level earned by Highest, a best
 // time by Lowest (written only once there is a time: a 0 written as "none"
 // would stay the best), option settings need none.
 

@@ -22,6 +22,7 @@ import puppeteer from 'puppeteer-core';
 
 const site = path.resolve(process.argv[2] || '../build-web/game/site');
 const screenshots = process.argv[3] ? path.resolve(process.argv[3]) : null;
+if (screenshots) fs.mkdirSync(screenshots, { recursive: true });
 const phone = { width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
 const kMaxMenuDownload = 4 * 1024 * 1024;  // gzipped bytes before the menu
 

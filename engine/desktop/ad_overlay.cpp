@@ -68,6 +68,15 @@ bool AdOverlay::pointerDown(const ScreenLayout& screen, float x, float y) {
   return false;
 }
 
+std::vector<PixelRect> AdOverlay::visibleBanners(const ScreenLayout& screen) const {
+  std::vector<PixelRect> out;
+  for (const auto& b : primary_.banners())
+    if (b.visible) out.push_back(place(bannerRect(b.position, dimensionsOf(b.size)), screen));
+  if (auto b = secondary_.banner(); b && b->visible)
+    out.push_back(place(bannerRect(b->position, dimensionsOf(AdSize::Banner)), screen));
+  return out;
+}
+
 bool AdOverlay::back() {
   if (!covering()) return false;
   if (!primary_.closeFullScreenAd()) secondary_.closeFullScreenAd();

@@ -5,6 +5,8 @@
 // sends the game its events in a later frame.
 
 #include "engine/desktop/frame_scene.h"
+#include <vector>
+
 #include "engine/simulated_ad_networks.h"
 
 struct ImDrawList;
@@ -25,6 +27,9 @@ class AdOverlay {
   bool back();
 
   void draw(ImDrawList& list, const ScreenLayout& screen) const;
+
+  // Where the banners showing now sit on this screen.
+  [[nodiscard]] std::vector<PixelRect> visibleBanners(const ScreenLayout& screen) const;
 
   // Where a banner of this size sits on the reference screen.
   [[nodiscard]] static ScreenRect bannerRect(AdPosition position, AdDimensions size);

@@ -18,13 +18,20 @@ namespace hauler {
 
 namespace {
 
-// Keys that stand for an on-screen button of the scene: the first live
-// button of the object with that name is clicked.
+// Keys that stand for on-screen buttons: the first of the named buttons
+// showing on screen (live, interactable, not covered by a panel) is
+// clicked, so a key does exactly what its button does. Escape and P pause
+// a level through its own "Pause" button and resume through "Resume".
 struct KeyButton {
   const char* key;
-  const char* object;
+  std::initializer_list<const char*> objects;
 };
-constexpr KeyButton kKeyButtons[] = {{"H", "Horn"}};
+const KeyButton kKeyButtons[] = {
+    {"H", {"Horn"}},
+    {"V", {"Camera"}},
+    {"P", {"Resume", "Pause"}},
+    {InputState::kBackKey.data(), {"Resume", "Pause"}},
+};
 
 double readStatusMb(const std::string& field) {
   std::ifstream status("/proc/self/status");
@@ -75,6 +82,7 @@ DesktopSession::DesktopSession(Runtime& runtime, DesktopWindow& window, SessionO
       mixer_(options.contentDir, options.audio) {
   if (!mixer_.silentReason().empty()) std::fprintf(stderr, "hauler: %s\n", mixer_.silentReason().c_str());
   scene_ = gatherScene(runtime_.world());
+  ui_.layOut(scene_, layout(), ads_.visibleBanners(layout()));
 }
 
 ScreenLayout DesktopSession::layout() const {
@@ -100,7 +108,7 @@ void DesktopSession::handlePointer(const SDL_Event& e) {
       ui_.pointerUp(scene_, screen, e.tfinger.x * screen.width, e.tfinger.y * screen.height, e.tfinger.fingerId);
       break;
     case SDL_FINGERMOTION:
-      ui_.pointerMove(screen, e.tfinger.x * screen.width, e.tfinger.y * screen.height, e.tfinger.fingerId);
+      ui_.pointerMove(scene_, screen, e.tfinger.x * screen.width, e.tfinger.y * screen.height, e.tfinger.fingerId);
       break;
     case SDL_MOUSEBUTTONDOWN: {
       if (e.button.button != SDL_BUTTON_LEFT) return;
@@ -113,17 +121,25 @@ void DesktopSession::handlePointer(const SDL_Event& e) {
         ui_.pointerUp(scene_, screen, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       break;
     case SDL_MOUSEMOTION:
-      ui_.pointerMove(screen, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      ui_.pointerMove(scene_, screen, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
       break;
     default: break;
   }
 }
 
 void DesktopSession::pressShortcut(const std::string& key) {
-  for (const KeyButton& k : kKeyButtons)
-    if (key == k.key)
-      if (SceneObject* o = runtime_.world().findNamed(k.object))
-        if (auto* button = o->get<ButtonWidget>()) button->click();
+  for (const KeyButton& k : kKeyButtons) {
+    if (key != k.key) continue;
+    for (const char* name : k.objects)
+      for (const PlacedWidget& p : scene_.widgets) {
+        auto* button = dynamic_cast<ButtonWidget*>(p.widget);
+        if (!button || p.layer < scene_.coverLayer || !button->live() || !button->interactable ||
+            button->object().name() != name)
+          continue;
+        button->click();
+        return;
+      }
+  }
 }
 
 void DesktopSession::handleEvents() {
@@ -166,6 +182,7 @@ bool DesktopSession::frame(int steps) {
   mixer_.sync(runtime_.world());
   applyPointerMode();
   scene_ = gatherScene(runtime_.world());
+  ui_.layOut(scene_, layout(), ads_.visibleBanners(layout()));
   draw();
   return open_;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/vehicle.h"
 #include "platform/world.h"
@@ -38,7 +39,11 @@ struct Walk {
       } else if (auto* light = dynamic_cast<DirectionalLight*>(c.get())) {
         if (!out.draw.light) out.draw.light = light;
       } else if (auto* v = dynamic_cast<VehicleDriveController*>(c.get())) {
-        if (!out.vehicle) out.vehicle = v;
+        if (!out.vehicle) {
+          out.vehicle = v;
+          const auto* body = o.get<PhysicsBody>();
+          out.drivable = !(body && body->kinematic());
+        }
       }
     }
     for (int i = 0; i < o.childCount(); ++i)
@@ -52,6 +57,7 @@ FrameScene gatherScene(const World& world) {
   Walk walk;
   for (const auto& root : world.roots())
     if (root->activeInScene() && !root->destroyed()) walk.visit(*root, 0);
+  walk.out.drivable = walk.out.drivable && world.clock().timeScale() > 0;
   // Stable: widgets of one layer keep their scene order.
   std::stable_sort(walk.out.widgets.begin(), walk.out.widgets.end(),
                    [](const PlacedWidget& a, const PlacedWidget& b) { return a.layer < b.layer; });

@@ -15,12 +15,16 @@ class VehicleDriveController;
 
 // The screen in window coordinates and the reference screen's scale on it:
 // anchors follow the window's edges, offsets and sizes scale with the smaller
-// of the two ratios so that nothing leaves the screen.
+// of the two ratios so that nothing leaves the screen. A portrait window is
+// measured against the reference turned upright (720x1280), so its text
+// stays as large as a phone held upright needs.
 struct ScreenLayout {
   float width = 1280, height = 720;
 
   static constexpr float kReferenceWidth = 1280, kReferenceHeight = 720;
+  [[nodiscard]] bool portrait() const { return height > width; }
   [[nodiscard]] float scale() const {
+    if (portrait()) return std::min(width / kReferenceHeight, height / kReferenceWidth);
     return std::min(width / kReferenceWidth, height / kReferenceHeight);
   }
 };
@@ -39,10 +43,28 @@ struct PlacedWidget {
   int layer;
 };
 
+enum class Pedal;
+
+// A driving control on screen this frame.
+struct ShownControl {
+  Pedal pedal;
+  PixelRect rect;
+};
+
 struct FrameScene {
   SceneDraw draw;
   std::vector<PlacedWidget> widgets;  // bottom to top
   VehicleDriveController* vehicle = nullptr;  // the first live one
+  // The truck can be driven: its controller is live, its body not frozen
+  // by a scene and the game's time runs.
+  bool drivable = false;
+
+  // The screen plan (UiOverlay::layOut): each widget's rectangle, the layer
+  // of the topmost panel backdrop (widgets below it are covered and take no
+  // pointer) and the driving controls shown.
+  std::vector<PixelRect> rects;
+  int coverLayer = 0;
+  std::vector<ShownControl> controls;
 };
 
 [[nodiscard]] FrameScene gatherScene(const World& world);

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 
 #include "engine/desktop/gl.h"
+#include "engine/desktop/screen_plan.h"
+
 #include "platform/world.h"
 
 namespace hauler {
@@ -41,18 +45,20 @@ void drawText(ImDrawList& list, const std::string& text, const PixelRect& r, flo
 
 struct ControlLook {
   Pedal pedal;
-  ScreenRect rect;
+  ScreenRect rect;      // on the landscape reference screen
+  ScreenRect portrait;  // on the reference turned upright
   const char* label;
 };
 
 // Steering at the bottom left under the left thumb, gas and brake at the
-// bottom right under the right thumb, the hand brake beside the steering.
+// bottom right under the right thumb, the hand brake beside the steering
+// (above it when the screen is upright and narrow).
 constexpr ControlLook kControls[] = {
-    {Pedal::SteerLeft, {0, 1, 85, -90, 130, 130}, "<"},
-    {Pedal::SteerRight, {0, 1, 230, -90, 130, 130}, ">"},
-    {Pedal::HandBrake, {0, 1, 380, -80, 130, 90}, "HAND"},
-    {Pedal::Brake, {1, 1, -420, -90, 120, 130}, "BRAKE"},
-    {Pedal::Gas, {1, 1, -80, -120, 120, 190}, "GAS"},
+    {Pedal::SteerLeft, {0, 1, 85, -90, 130, 130}, {0, 1, 80, -90, 130, 130}, "<"},
+    {Pedal::SteerRight, {0, 1, 230, -90, 130, 130}, {0, 1, 225, -90, 130, 130}, ">"},
+    {Pedal::HandBrake, {0, 1, 380, -80, 130, 90}, {0, 1, 150, -230, 200, 80}, "HAND"},
+    {Pedal::Brake, {1, 1, -420, -90, 120, 130}, {1, 1, -215, -100, 120, 150}, "BRAKE"},
+    {Pedal::Gas, {1, 1, -80, -120, 120, 190}, {1, 1, -75, -120, 120, 190}, "GAS"},
 };
 
 }  // namespace
@@ -70,11 +76,61 @@ ScreenRect UiOverlay::controlRect(Pedal pedal) {
   return {};
 }
 
+const char* UiOverlay::labelOf(Pedal pedal) {
+  for (const ControlLook& c : kControls)
+    if (c.pedal == pedal) return c.label;
+  return "";
+}
+
+// The widgets' plan for this screen, around the banners: the scene's
+// widgets that no panel covers, then the driving controls, which show only
+// while the truck can be driven and no panel is up.
+void UiOverlay::layOut(FrameScene& scene, const ScreenLayout& screen, const std::vector<PixelRect>& banners) const {
+  scene.coverLayer = std::numeric_limits<int>::min();
+  for (const PlacedWidget& p : scene.widgets)
+    if (roleOf(*p.widget) == PlanRole::Backdrop) scene.coverLayer = std::max(scene.coverLayer, p.layer);
+  const bool panelUp = scene.coverLayer != std::numeric_limits<int>::min();
+
+  // The driving controls come first: they keep the thumbs' places, and the
+  // scene's own buttons make room for them.
+  std::vector<PlanEntry> entries;
+  std::vector<int> widgetOf;  // entry -> widget index, or -1 - control index
+  std::vector<const ControlLook*> shown;
+  if (scene.drivable && !panelUp)
+    for (const ControlLook& c : kControls)
+      if (showsControl(scene, c.pedal)) {
+        entries.push_back({screen.portrait() ? c.portrait : c.rect, PlanRole::Control});
+        widgetOf.push_back(-1 - static_cast<int>(shown.size()));
+        shown.push_back(&c);
+      }
+  for (std::size_t i = 0; i < scene.widgets.size(); ++i) {
+    if (scene.widgets[i].layer < scene.coverLayer) continue;
+    entries.push_back({scene.widgets[i].widget->rect, roleOf(*scene.widgets[i].widget)});
+    widgetOf.push_back(static_cast<int>(i));
+  }
+  const std::vector<PixelRect> planned = planScreen(screen, banners, entries);
+
+  scene.rects.assign(scene.widgets.size(), PixelRect{});
+  for (std::size_t i = 0; i < scene.widgets.size(); ++i) scene.rects[i] = place(scene.widgets[i].widget->rect, screen);
+  scene.controls.clear();
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    if (widgetOf[e] >= 0) scene.rects[static_cast<std::size_t>(widgetOf[e])] = planned[e];
+    else scene.controls.push_back({shown[static_cast<std::size_t>(-1 - widgetOf[e])]->pedal, planned[e]});
+  }
+}
+
+PixelRect UiOverlay::rectOf(const FrameScene& scene, const Widget& w, const ScreenLayout& screen) {
+  for (std::size_t i = 0; i < scene.widgets.size() && i < scene.rects.size(); ++i)
+    if (scene.widgets[i].widget == &w) return scene.rects[i];
+  return place(w.rect, screen);
+}
+
 Widget* UiOverlay::topmostAt(const FrameScene& scene, const ScreenLayout& screen, float x, float y) const {
-  for (auto it = scene.widgets.rbegin(); it != scene.widgets.rend(); ++it) {
-    Widget* w = it->widget;
-    if (dynamic_cast<TextLabel*>(w) || !w->live() || !place(w->rect, screen).contains(x, y)) continue;
-    return w;
+  for (std::size_t i = scene.widgets.size(); i-- > 0;) {
+    Widget* w = scene.widgets[i].widget;
+    if (scene.widgets[i].layer < scene.coverLayer || dynamic_cast<TextLabel*>(w) || !w->live()) continue;
+    const PixelRect r = i < scene.rects.size() ? scene.rects[i] : place(w->rect, screen);
+    if (r.contains(x, y)) return w;
   }
   return nullptr;
 }
@@ -86,9 +142,9 @@ bool UiOverlay::showsControl(const FrameScene& scene, Pedal pedal) const {
   return true;
 }
 
-std::optional<Pedal> UiOverlay::controlAt(const FrameScene& scene, const ScreenLayout& screen, float x, float y) const {
-  for (const ControlLook& c : kControls)
-    if (showsControl(scene, c.pedal) && place(c.rect, screen).contains(x, y)) return c.pedal;
+std::optional<Pedal> UiOverlay::controlAt(const FrameScene& scene, float x, float y) const {
+  for (const ShownControl& c : scene.controls)
+    if (c.rect.contains(x, y)) return c.pedal;
   return std::nullopt;
 }
 
@@ -109,21 +165,21 @@ void UiOverlay::pointerDown(const FrameScene& scene, const ScreenLayout& screen,
   }
   if (auto* slider = dynamic_cast<ValueSlider*>(w)) {
     captured_[pointer] = slider;
-    setSlider(*slider, screen, x);
+    setSlider(scene, *slider, screen, x);
     return;
   }
   if (w) return;
-  if (const std::optional<Pedal> control = controlAt(scene, screen, x, y)) heldControls_[pointer] = *control;
+  if (const std::optional<Pedal> control = controlAt(scene, x, y)) heldControls_[pointer] = *control;
 }
 
-void UiOverlay::pointerMove(const ScreenLayout& screen, float x, float /*y*/, PointerId pointer) {
+void UiOverlay::pointerMove(const FrameScene& scene, const ScreenLayout& screen, float x, float /*y*/,
+                            PointerId pointer) {
   const auto it = captured_.find(pointer);
   if (it == captured_.end()) return;
-  if (auto* slider = dynamic_cast<ValueSlider*>(it->second.get())) setSlider(*slider, screen, x);
+  if (auto* slider = dynamic_cast<ValueSlider*>(it->second.get())) setSlider(scene, *slider, screen, x);
 }
 
-void UiOverlay::pointerUp(const FrameScene& /*scene*/, const ScreenLayout& screen, float x, float y,
-                          PointerId pointer) {
+void UiOverlay::pointerUp(const FrameScene& scene, const ScreenLayout& screen, float x, float y, PointerId pointer) {
   heldControls_.erase(pointer);
   const auto it = captured_.find(pointer);
   if (it == captured_.end()) return;
@@ -132,27 +188,28 @@ void UiOverlay::pointerUp(const FrameScene& /*scene*/, const ScreenLayout& scree
   if (!button) return;
   button->release();
   // The release may have changed the scene; click only a button still there.
-  if (button->live() && place(button->rect, screen).contains(x, y)) button->click();
+  if (button->live() && rectOf(scene, *button, screen).contains(x, y)) button->click();
 }
 
-void UiOverlay::setSlider(ValueSlider& slider, const ScreenLayout& screen, float x) const {
-  const PixelRect r = place(slider.rect, screen);
+void UiOverlay::setSlider(const FrameScene& scene, ValueSlider& slider, const ScreenLayout& screen, float x) const {
+  const PixelRect r = rectOf(scene, slider, screen);
   const float t = r.x1 > r.x0 ? std::clamp((x - r.x0) / (r.x1 - r.x0), 0.0f, 1.0f) : 0;
   slider.value = slider.minValue + t * (slider.maxValue - slider.minValue);
 }
 
 TouchDrive UiOverlay::applyDrive(const FrameScene& scene) {
   TouchDrive drive;
+  const bool driving = scene.vehicle && !scene.controls.empty();
   // Release what is no longer held, whichever truck it belongs to.
   for (auto it = pressedPedals_.begin(); it != pressedPedals_.end();) {
-    if (scene.vehicle && held(it->first)) {
+    if (driving && held(it->first)) {
       ++it;
       continue;
     }
     if (auto* p = dynamic_cast<PedalButton*>(it->second.get())) p->release();
     it = pressedPedals_.erase(it);
   }
-  if (!scene.vehicle) return drive;
+  if (!driving) return drive;
   for (const auto& [pointer, pedal] : heldControls_) {
     const auto own = std::find_if(scene.vehicle->pedals.begin(), scene.vehicle->pedals.end(),
                                   [pedal = pedal](const auto& ref) { return ref.get() && ref.get()->pedal == pedal; });
@@ -200,10 +257,19 @@ void UiOverlay::drawWidget(ImDrawList& list, const Widget& w, const PixelRect& r
   const ImVec2 a{r.x0, r.y0}, b{r.x1, r.y1};
   if (const auto* image = dynamic_cast<const ImageWidget*>(&w)) {
     const Color c = image->sprite.empty() ? image->color : tint(image->sprite.color, image->color);
-    if (const unsigned tex = image->sprite.file.empty() ? 0 : texture(image->sprite.file))
+    const unsigned tex = image->sprite.file.empty() ? 0 : texture(image->sprite.file);
+    if (tex && image->angle != 0) {
+      // Corners turned about the centre, clockwise on screen (y points down).
+      const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2, hw = (r.x1 - r.x0) / 2, hh = (r.y1 - r.y0) / 2;
+      const float cs = std::cos(image->angle * kDegToRad), sn = std::sin(image->angle * kDegToRad);
+      auto corner = [&](float x, float y) { return ImVec2{cx + x * cs - y * sn, cy + x * sn + y * cs}; };
+      list.AddImageQuad(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(tex)), corner(-hw, -hh), corner(hw, -hh),
+                        corner(hw, hh), corner(-hw, hh), {0, 0}, {1, 0}, {1, 1}, {0, 1}, rgba(c));
+    } else if (tex) {
       list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(tex)), a, b, {0, 0}, {1, 1}, rgba(c));
-    else
+    } else {
       list.AddRectFilled(a, b, rgba(c));
+    }
   } else if (const auto* button = dynamic_cast<const ButtonWidget*>(&w)) {
     Color c = button->sprite.empty() ? kButtonColor : button->sprite.color;
     if (!button->interactable) c.a *= 0.45f;
@@ -229,12 +295,11 @@ void UiOverlay::drawWidget(ImDrawList& list, const Widget& w, const PixelRect& r
 
 void UiOverlay::drawControls(ImDrawList& list, const FrameScene& scene, const ScreenLayout& screen) const {
   const float s = screen.scale();
-  for (const ControlLook& c : kControls) {
-    if (!showsControl(scene, c.pedal)) continue;
-    const PixelRect r = place(c.rect, screen);
+  for (const ShownControl& c : scene.controls) {
+    const PixelRect& r = c.rect;
     list.AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, rgba(held(c.pedal) ? kControlHeldColor : kControlColor),
                        16 * s);
-    drawText(list, c.label, r, std::min(30 * s, (r.y1 - r.y0) * 0.4f), rgba({1, 1, 1, 0.9f}));
+    drawText(list, labelOf(c.pedal), r, std::min(30 * s, (r.y1 - r.y0) * 0.4f), rgba({1, 1, 1, 0.9f}));
   }
 }
 
@@ -242,7 +307,8 @@ void UiOverlay::draw(ImDrawList& list, const FrameScene& scene, const ScreenLayo
   // The controls sit under the scene's own widgets, which take the pointer
   // first.
   drawControls(list, scene, screen);
-  for (const PlacedWidget& p : scene.widgets) drawWidget(list, *p.widget, place(p.widget->rect, screen), screen);
+  for (std::size_t i = 0; i < scene.widgets.size(); ++i)
+    drawWidget(list, *scene.widgets[i].widget, i < scene.rects.size() ? scene.rects[i] : place(scene.widgets[i].widget->rect, screen), screen);
 }
 
 }  // namespace hauler

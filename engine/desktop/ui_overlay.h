@@ -4,9 +4,7 @@
 // under it, and touch-sized driving controls while a truck is driven.
 //
 // A button takes the pointer when it is pressed on it: press() then, and on
-// release release() and, when the pointer is still on it, click(). Each
-// pointer (the mouse, or one finger of a touch screen) is followed on its
-// own, so one thumb can steer while the other holds the gas. An image
+// release release() and, when the pointer is still on it, click(). An image
 // blocks the pointer for what lies beneath it, as a panel does; a label does
 // not.
 //
@@ -20,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/desktop/frame_scene.h"
 #include "platform/ref.h"
@@ -43,13 +42,20 @@ class UiOverlay {
   UiOverlay& operator=(const UiOverlay&) = delete;
   ~UiOverlay();
 
+  // Plans the scene's widgets and the driving controls on this screen
+  // around the banners showing (engine/desktop/screen_plan.h); the pointer
+  // and the drawing then use the plan.
+  void layOut(FrameScene& scene, const ScreenLayout& screen, const std::vector<PixelRect>& banners) const;
+
   // Which pointer an event is from: the mouse, or a finger by its number.
   using PointerId = std::int64_t;
   static constexpr PointerId kMouse = -1;
 
-  // Pointer events in window coordinates, against the scene as last gathered.
+  // Pointer events in window coordinates, against the scene as last laid
+  // out. Each pointer holds what it pressed on its own, so one finger can
+  // steer while another holds the gas.
   void pointerDown(const FrameScene& scene, const ScreenLayout& screen, float x, float y, PointerId pointer = kMouse);
-  void pointerMove(const ScreenLayout& screen, float x, float y, PointerId pointer = kMouse);
+  void pointerMove(const FrameScene& scene, const ScreenLayout& screen, float x, float y, PointerId pointer = kMouse);
   void pointerUp(const FrameScene& scene, const ScreenLayout& screen, float x, float y, PointerId pointer = kMouse);
 
   // Presses and releases the truck's pedals from the held controls; returns
@@ -58,8 +64,10 @@ class UiOverlay {
 
   void draw(ImDrawList& list, const FrameScene& scene, const ScreenLayout& screen);
 
-  // The driving controls' places on the reference screen.
+  // The driving controls' authored places on the reference screen, and
+  // their labels.
   [[nodiscard]] static ScreenRect controlRect(Pedal pedal);
+  [[nodiscard]] static const char* labelOf(Pedal pedal);
 
  private:
   struct Texture {
@@ -68,9 +76,10 @@ class UiOverlay {
   };
 
   [[nodiscard]] Widget* topmostAt(const FrameScene& scene, const ScreenLayout& screen, float x, float y) const;
-  [[nodiscard]] std::optional<Pedal> controlAt(const FrameScene& scene, const ScreenLayout& screen, float x, float y) const;
+  [[nodiscard]] std::optional<Pedal> controlAt(const FrameScene& scene, float x, float y) const;
   [[nodiscard]] bool showsControl(const FrameScene& scene, Pedal pedal) const;
-  void setSlider(ValueSlider& slider, const ScreenLayout& screen, float x) const;
+  [[nodiscard]] static PixelRect rectOf(const FrameScene& scene, const Widget& w, const ScreenLayout& screen);
+  void setSlider(const FrameScene& scene, ValueSlider& slider, const ScreenLayout& screen, float x) const;
   void drawWidget(ImDrawList& list, const Widget& w, const PixelRect& r, const ScreenLayout& screen);
   void drawControls(ImDrawList& list, const FrameScene& scene, const ScreenLayout& screen) const;
   unsigned texture(const std::string& file);

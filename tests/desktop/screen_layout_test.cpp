@@ -21,7 +21,8 @@ TEST(ScreenLayout, PlacesRectanglesByAnchorOffsetAndScale) {
       {{2560, 1440}, {0.5f, 0.5f, 0, 0, 260, 90}, {1020, 630, 1540, 810}},
       // A wide window: the height sets the scale, the anchor follows the right edge.
       {{2560, 720}, {1, 1, -80, -70, 120, 70}, {2420, 615, 2540, 685}},
-      {{640, 720}, {0, 0, 90, 60, 140, 60}, {10, 15, 80, 45}},
+      // A portrait window is measured against the reference turned upright.
+      {{405, 720}, {0, 0, 90, 60, 140, 60}, {11.25f, 16.875f, 90, 50.625f}},
   };
   for (const PlaceCase& c : cases) {
     const PixelRect r = place(c.rect, c.screen);

@@ -43,6 +43,13 @@ TEST(LevelStarsScenario, ACompletedLevelKeepsItsStarsAndTime) {
                                       ? LevelRecords::starsForHits(r.hits)
                                       : LevelRecords::starsForCountdown(r.countdown - r.seconds, r.countdown);
     EXPECT_EQ(rt->settings().get(c.starsKey), expected) << c.starsKey;
+    // The completion panel shows them.
+    const SceneObject* stars = rt->world().findNamed("Stars");
+    const SceneObject* time = rt->world().findNamed("BestTime");
+    ASSERT_TRUE(stars && time) << c.starsKey;
+    EXPECT_EQ(stars->get<TextLabel>()->text, LevelRecords::starText(expected));
+    EXPECT_EQ(time->get<TextLabel>()->text.rfind("New best time: ", 0), 0u) << time->get<TextLabel>()->text;
+
     const std::int32_t ms = rt->settings().get(c.timeKey);
     if (GameManager* city = GameManager::instance.get()) {
       // The countdown's time to the finish; the closing scene after it does not count.
