@@ -32,8 +32,8 @@ struct TruckClassData {
 // about 15 m.
 inline constexpr TruckClassData kTruckClasses[] = {
     {3000, 13000, 4800, 40, 25, 3.4f, {2.2f, 1.4f, 5.5f}},
-    {9000, 34000, 14400, 40, 22.2f, 4.4f, {2.5f, 1.8f, 8.5f}},
-    {12000, 45000, 19200, 44, 20.8f, 4.8f, {2.5f, 2.0f, 10.0f}},
+    {9000, 37000, 14400, 40, 22.2f, 4.4f, {2.5f, 1.8f, 8.5f}},
+    {12000, 50000, 19200, 44, 20.8f, 4.8f, {2.5f, 2.0f, 10.0f}},
 };
 
 [[nodiscard]] const TruckClassData& truckClassData(TruckClass c);

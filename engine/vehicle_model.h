@@ -38,7 +38,8 @@ class VehicleModel {
   // speed at the governed revs.
   static constexpr float kGearTopShare[] = {0.2f, 0.36f, 0.55f, 0.77f, 1.0f};
   static constexpr int kGearCount = sizeof kGearTopShare / sizeof kGearTopShare[0];
-  static constexpr float kIdleRpm = 650, kGovernedRpm = 2300;
+  static constexpr float kIdleRpm = VehicleDriveController::kIdleRpm;
+  static constexpr float kGovernedRpm = VehicleDriveController::kGovernedRpm;
 
  private:
   class Raycaster;

@@ -34,6 +34,24 @@ class Trial {
       });
       t.add<VehicleDriveController>([&](VehicleDriveController& v) { static_cast<VehicleTuning&>(v) = spec.tuning; });
       truck_ = &t;
+      if (!spec.towed) return;
+      const TrialTowed& towed = *spec.towed;
+      SceneObject& trailer = w.create("Towed", &t);
+      trailer.setLocalPosition(towed.localPosition);
+      trailer.add<PhysicsBody>([&](PhysicsBody& b) { b.mass = towed.mass; });
+      trailer.add<BoxCollider>([&](BoxCollider& b) {
+        b.size = towed.size;
+        b.center = towed.center;
+      });
+      trailer.add<VehicleDriveController>([&](VehicleDriveController& v) {
+        static_cast<VehicleTuning&>(v) = towed.axles;
+        v.setEnabled(false);
+      });
+      trailer.add<PhysicsJoint>([&](PhysicsJoint& j) {
+        j.anchor = towed.kingpin;
+        j.lowerDegrees = towed.lowerDegrees;
+        j.upperDegrees = towed.upperDegrees;
+      });
     });
     rt_.load("Trial");
     rt_.runSeconds(1);

@@ -11,12 +11,25 @@
 
 namespace hauler {
 
+// A towed trailer or tank as its scene authors it: where it sits behind the
+// truck, its body, the free axles it rolls on (a drive controller's tuning,
+// left disabled) and its kingpin.
+struct TrialTowed {
+  Vec3 localPosition{0, 0, -9};
+  float mass = 4000;
+  Vec3 size{2.5f, 1.4f, 9}, center{0, 1.6f, 0};
+  VehicleTuning axles;
+  Vec3 kingpin{0, 1.2f, 4.6f};
+  Vec3 lowerDegrees{-12, -75, -4}, upperDegrees{12, 75, 4};
+};
+
 // A truck as its scene authors it: the drive controller's tuning and the
-// chassis box of its body.
+// chassis box of its body, and what it tows.
 struct TrialTruck {
   VehicleTuning tuning;
   Vec3 chassisSize{2.2f, 1.4f, 5.5f};
   Vec3 chassisCenter{0, 1.6f, 0};
+  std::optional<TrialTowed> towed;
 };
 
 struct VehicleFigures {

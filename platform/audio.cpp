@@ -1,5 +1,7 @@
 #include "platform/audio.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "platform/world.h"
@@ -21,6 +23,7 @@ void SoundPlayer::describe(TypeBuilder<SoundPlayer>& t) {
   t.field("clip", &SoundPlayer::clip)
       .field("loop", &SoundPlayer::loop)
       .field("volume", &SoundPlayer::volume)
+      .field("pitch", &SoundPlayer::pitch)
       .field("playOnStart", &SoundPlayer::playOnStart)
       .method("play", &SoundPlayer::play)
       .method("pause", &SoundPlayer::pause)
@@ -58,7 +61,7 @@ void SoundPlayer::onDisabled() {
 
 void SoundPlayer::onFrame() {
   if (!isPlaying()) return;
-  position_ += world().clock().realDeltaTime();
+  position_ += world().clock().realDeltaTime() * std::clamp(pitch, kMinPitch, kMaxPitch);
   if (position_ < clip.length) return;
   if (loop || clip.loop) {
     position_ = clip.length > 0 ? std::fmod(position_, clip.length) : 0;

@@ -58,7 +58,12 @@ class SoundPlayer : public Component {
   SoundClip clip;
   bool loop = false;
   float volume = 1.0f;
+  // Playback speed: 2 plays the clip an octave higher in half the time
+  // (kept within kMinPitch .. kMaxPitch).
+  float pitch = 1.0f;
   bool playOnStart = false;  // plays each time the player becomes live
+
+  static constexpr float kMinPitch = 0.25f, kMaxPitch = 4.0f;
 
  private:
   enum class State { Stopped, Playing, Paused };

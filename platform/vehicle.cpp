@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/world.h"
@@ -173,7 +174,9 @@ void VehicleDriveController::describe(TypeBuilder<VehicleDriveController>& t) {
       .field("dampingRelaxation", &VehicleTuning::dampingRelaxation)
       .field("frictionSlip", &VehicleTuning::frictionSlip)
       .field("rollInfluence", &VehicleTuning::rollInfluence)
-      .field("pedals", &VehicleDriveController::pedals);
+      .field("pedals", &VehicleDriveController::pedals)
+      .field("engineSound", &VehicleDriveController::engineSound)
+      .field("brakeSound", &VehicleDriveController::brakeSound);
 }
 
 void VehicleDriveController::onFixedStep() {
@@ -201,6 +204,21 @@ void VehicleDriveController::onFixedStep() {
   // (nearly) stopped, as the on-screen brake pedal does.
   if (pedal >= 0 || forwardSpeed < 0.5f) controls_.throttle = pedal;
   else controls_.brake = -pedal;
+  playSounds();
+}
+
+float VehicleDriveController::enginePitch(float rpm) {
+  const float t = std::clamp((rpm - kIdleRpm) / (kGovernedRpm - kIdleRpm), 0.0f, 1.0f);
+  return kIdlePitch + (kGovernedPitch - kIdlePitch) * t;
+}
+
+void VehicleDriveController::playSounds() {
+  constexpr float kHardBrake = 0.5f, kBrakeHissSpeed = 4;  // m/s
+  if (SoundPlayer* engine = engineSound.get()) engine->pitch = enginePitch(engineRpm);
+  const bool braking = controls_.brake > kHardBrake && forwardSpeed > kBrakeHissSpeed;
+  if (braking && !braking_)
+    if (SoundPlayer* hiss = brakeSound.get()) hiss->play();
+  braking_ = braking;
 }
 
 void PedalButton::describe(TypeBuilder<PedalButton>& t) {

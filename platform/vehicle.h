@@ -19,6 +19,7 @@
 namespace hauler {
 
 class SceneObject;
+class SoundPlayer;
 
 enum class CameraView { Chase, Cab, TopDown };
 
@@ -131,15 +132,28 @@ class VehicleDriveController : public Component, public VehicleTuning {
   float steerDegrees = 0;  // the front wheels' angle, + to the right
 
   std::vector<Ref<PedalButton>> pedals;
+  // Optional: the engine's loop, whose pitch follows the revs, and a hiss
+  // played when the brake goes on hard at speed.
+  Ref<SoundPlayer> engineSound;
+  Ref<SoundPlayer> brakeSound;
 
   void onFixedStep() override;
+
+  // The engine's revolutions a minute at idle and at the governor.
+  static constexpr float kIdleRpm = 650, kGovernedRpm = 2300;
+  // The engine loop's pitch at idle and at the governor.
+  static constexpr float kIdlePitch = 0.8f, kGovernedPitch = 1.9f;
+  [[nodiscard]] static float enginePitch(float rpm);
 
   static constexpr const char* kSteerAxis = "Horizontal";
   static constexpr const char* kThrottleAxis = "Vertical";
   static constexpr const char* kHandBrakeKey = "Space";
 
  private:
+  void playSounds();
+
   VehicleControls controls_;
+  bool braking_ = false;
 };
 
 class PedalButton : public Component {

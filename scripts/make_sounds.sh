@@ -53,6 +53,9 @@ sox -R -n "${format[@]}" "$tmp/coin_a.wav" synth 0.08 sine 988 fade 0 0.08 0.02
 sox -R -n "${format[@]}" "$tmp/coin_b.wav" synth 0.22 sine 1319 fade 0 0.22 0.18
 sox -R "$tmp/coin_a.wav" "$tmp/coin_b.wav" "${format[@]}" "$out/coin.wav" norm -3
 
+# Brake: a short hiss of air, pink noise through a high-pass, fading out.
+sox -R -n "${format[@]}" "$out/brake.wav" synth 0.7 pinknoise highpass 2500 fade 0.02 0.7 0.5 norm -8
+
 # Engine: a low sawtooth rumble with tremolo, exactly one second so it loops.
 sox -R -n "${format[@]}" "$out/engine.wav" synth 1.0 sawtooth 55 sawtooth 82.5 remix - lowpass 400 tremolo 12 40 norm -6
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -95,7 +96,8 @@ void SoundMixer::sync(const World& world) {
     v.volume = std::clamp(p->volume, 0.0f, 1.0f);
     v.loop = p->loop || p->clip.loop;
     v.lastPosition = p->position();
-    v.cursor = static_cast<std::int64_t>(p->position() * kRate);
+    v.pitch = std::clamp(p->pitch, SoundPlayer::kMinPitch, SoundPlayer::kMaxPitch);
+    v.cursor = static_cast<double>(p->position()) * kRate;
     next[p] = v;
   }
   std::lock_guard lock(mutex_);
@@ -114,16 +116,22 @@ void SoundMixer::mix(float* out, int frames) {
   std::fill(out, out + static_cast<std::ptrdiff_t>(frames) * kChannels, 0.0f);
   std::lock_guard lock(mutex_);
   for (auto& [player, v] : voices_) {
-    const std::int64_t length = v.clip->frames();
+    const auto length = static_cast<double>(v.clip->frames());
     for (int f = 0; f < frames; ++f) {
       if (v.cursor >= length) {
         if (!v.loop) break;
-        v.cursor %= length;
+        v.cursor = std::fmod(v.cursor, length);
       }
-      const float* s = &v.clip->samples[static_cast<std::size_t>(v.cursor) * kChannels];
-      out[f * kChannels] += s[0] * v.volume;
-      out[f * kChannels + 1] += s[1] * v.volume;
-      ++v.cursor;
+      // Between two samples by the cursor's fraction (the next wraps round
+      // for a loop and holds at the end otherwise).
+      const auto i = static_cast<std::int64_t>(v.cursor);
+      const std::int64_t j = i + 1 < v.clip->frames() ? i + 1 : (v.loop ? 0 : i);
+      const auto t = static_cast<float>(v.cursor - static_cast<double>(i));
+      const float* a = &v.clip->samples[static_cast<std::size_t>(i) * kChannels];
+      const float* b = &v.clip->samples[static_cast<std::size_t>(j) * kChannels];
+      out[f * kChannels] += (a[0] + (b[0] - a[0]) * t) * v.volume;
+      out[f * kChannels + 1] += (a[1] + (b[1] - a[1]) * t) * v.volume;
+      v.cursor += v.pitch;
     }
   }
   for (int i = 0; i < frames * kChannels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);

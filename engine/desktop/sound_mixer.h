@@ -47,8 +47,9 @@ class SoundMixer {
   };
   struct Voice {
     std::shared_ptr<const Clip> clip;
-    std::int64_t cursor = 0;  // in frames
+    double cursor = 0;  // in frames, fractional: a pitch other than 1 steps between samples
     float volume = 1;
+    float pitch = 1;
     bool loop = false;
     float lastPosition = 0;  // the player's position when last seen
   };

@@ -81,3 +81,44 @@ TEST(SoundMixer, AClipThatCannotBeReadIsSilentAndTheRestStillPlays) {
 
 }  // namespace
 }  // namespace hauler::test
+
+namespace hauler::test {
+namespace {
+
+// A clip played at twice its pitch ends in half the time: both in the
+// player's own position and in the samples the mixer takes from it.
+TEST(SoundMixerPitch, DoublePitchPlaysTheClipInHalfTheTime) {
+  Runtime rt(gameOptions());
+  SoundPlayer* player = nullptr;
+  loadBuilt(rt, "Sound", [&](World& w) {
+    player = &w.create("Engine").add<SoundPlayer>([](SoundPlayer& p) {
+      p.clip = {"engine", "sounds/engine.wav", 1.0f, false};
+    });
+  });
+  rt.step();
+  player->pitch = 2;
+  player->play();
+  rt.runSeconds(0.2);
+  EXPECT_NEAR(player->position(), 0.4f, 0.05f);
+  rt.runSeconds(0.4);
+  EXPECT_FALSE(player->isPlaying());  // over after half a second
+  auto framesHeard = [&](float pitch) {
+    player->stop();
+    player->pitch = pitch;
+    player->play();
+    SoundMixer mixer(HAULER_TEST_CONTENT_DIR, false);
+    mixer.sync(rt.world());
+    std::vector<float> out(2 * SoundMixer::kRate);
+    mixer.mix(out.data(), SoundMixer::kRate);
+    int last = 0;
+    for (int f = 0; f < SoundMixer::kRate; ++f)
+      if (std::fabs(out[static_cast<std::size_t>(f) * 2]) > 1e-3f) last = f;
+    return last;
+  };
+  const int normal = framesHeard(1), doubled = framesHeard(2);
+  EXPECT_GT(normal, SoundMixer::kRate * 9 / 10);
+  EXPECT_NEAR(static_cast<double>(doubled) / normal, 0.5, 0.02);
+}
+
+}  // namespace
+}  // namespace hauler::test

@@ -9,6 +9,7 @@
 #include "bot/truck_rig.h"
 #include "engine/bullet_physics.h"
 #include "engine/runtime.h"
+#include "platform/audio.h"
 #include "platform/engine_components.h"
 #include "platform/rendering.h"
 #include "platform/vehicle.h"
@@ -212,6 +213,33 @@ TEST(BulletVehicleClassTest, FullLockAtSpeedDoesNotTipAndATapMoves) {
       EXPECT_GT(lowestUp, std::cos(15 * kDegToRad)) << "class " << static_cast<int>(c) << " at " << speed << " m/s";
     }
   }
+}
+
+// The engine loop's pitch follows the revs; a hard brake at speed hisses
+// once, not every step it is held.
+TEST_F(BulletVehicleTest, EngineSoundFollowsTheRevsAndAHardBrakeHissesOnce) {
+  SceneObject& truck = loadDrive();
+  auto& c = *truck.get<VehicleDriveController>();
+  SceneObject& engine = world.create("Engine", &truck);
+  auto& loop = engine.add<SoundPlayer>([](SoundPlayer& p) { p.clip = {"engine", "sounds/engine.wav", 1.0f, true}; });
+  SceneObject& brake = world.create("BrakeSound", &truck);
+  auto& hiss = brake.add<SoundPlayer>([](SoundPlayer& p) { p.clip = {"brake", "sounds/brake.wav", 0.7f, false}; });
+  c.engineSound = Ref<SoundPlayer>(&loop);
+  c.brakeSound = Ref<SoundPlayer>(&hiss);
+  rt.step();
+  EXPECT_NEAR(loop.pitch, VehicleDriveController::kIdlePitch, 0.01f);
+  rt.input().setAxis("Vertical", 1);
+  float highest = 0;
+  for (int i = 0; i < 60 * 3; ++i) {
+    rt.step();
+    highest = std::max(highest, loop.pitch);
+  }
+  EXPECT_GT(highest, VehicleDriveController::kIdlePitch + 0.5f);
+  EXPECT_NEAR(highest, VehicleDriveController::enginePitch(VehicleDriveController::kGovernedRpm * 0.92f), 0.15f);
+  const int before = rt.audio().playCount("brake");
+  rt.input().setAxis("Vertical", -1);
+  rt.runSeconds(1);
+  EXPECT_EQ(rt.audio().playCount("brake"), before + 1);
 }
 
 TEST_F(BulletVehicleTest, ChaseCameraEasesBehindTheTruckAndApplySnaps) {

@@ -17,7 +17,8 @@ const char* const kPreface = R"(# Vehicle table
 
 Each truck class of the level scene "GamePlay" (the first truck of the class,
 with the tuning its scene authors) driven on flat ground with real physics at
-60 steps a second. Each figure has its target range in brackets; ✗ marks a
+60 steps a second, alone and with the trailer or tank it hitches (its own
+body on a kingpin, on free axles near its rear). Each figure has its target range in brackets; ✗ marks a
 miss. Made by
 
     cmake --build build --target hauler_vehicle_table

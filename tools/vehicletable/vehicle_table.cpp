@@ -14,16 +14,38 @@ namespace {
 struct ClassRow {
   const char* truck;
   const char* object;  // the class's first truck in the level scene
-  VehicleTarget alone;
+  const char* rig;
+  const char* towed;   // the child it tows in this row, or nullptr
+  VehicleTarget target;
 };
 
-// Targets per class: 0-50 km/h, top speed, braking from 50 km/h, turning
-// circle kerb to kerb.
+// Targets per class and rig: 0-50 km/h, top speed, braking from 50 km/h,
+// turning circle kerb to kerb.
 const ClassRow kClasses[] = {
-    {"Small truck", "Truck0", {{6, 8}, {85, 95}, {0, 20}, {0, 14}}},
-    {"Big truck", "Truck3", {{8, 10}, {75, 85}, {0, 20}, {0, 18}}},
-    {"Oil tanker", "Truck6", {{8, 10}, {70, 80}, {0, 20}, {0, 18}}},
+    {"Small truck", "Truck0", "alone", nullptr, {{6, 8}, {85, 95}, {0, 20}, {0, 14}}},
+    {"Big truck", "Truck3", "alone", nullptr, {{8, 10}, {75, 85}, {0, 20}, {0, 18}}},
+    {"Big truck", "Truck3", "with trailer", "OwnTrailer", {{10, 14}, {75, 85}, {0, 28}, {0, 22}}},
+    {"Oil tanker", "Truck6", "alone", nullptr, {{8, 10}, {70, 80}, {0, 20}, {0, 18}}},
+    {"Oil tanker", "Truck6", "with tank", "OwnTank", {{10, 14}, {70, 80}, {0, 28}, {0, 22}}},
 };
+
+SceneObject* childNamed(const SceneObject& o, const char* name) {
+  for (int i = 0; i < o.childCount(); ++i)
+    if (o.child(i)->name() == name) return o.child(i);
+  return nullptr;
+}
+
+// The towed child as the trials build it, or nothing when it is not a body
+// on a kingpin with free axles.
+std::optional<TrialTowed> towedOf(const SceneObject& part) {
+  const auto* body = part.get<PhysicsBody>();
+  const auto* box = part.get<BoxCollider>();
+  const auto* axles = part.get<VehicleDriveController>();
+  const auto* joint = part.get<PhysicsJoint>();
+  if (!body || !box || !axles || !joint) return std::nullopt;
+  return TrialTowed{part.localPosition(), body->mass,         box->size,          box->center,
+                    axles->tuning(),      joint->anchor,      joint->lowerDegrees, joint->upperDegrees};
+}
 
 SceneObject* findAnywhere(const World& world, const std::string& name) {
   std::vector<SceneObject*> stack;
@@ -66,7 +88,17 @@ std::vector<TableRow> tableRows(const std::filesystem::path& contentDir, std::st
       error = std::string("the level scene GamePlay has no ") + c.object + " with a VehicleDriveController and a BoxCollider";
       return {};
     }
-    rows.push_back({c.truck, "alone", {controller->tuning(), box->size, box->center}, c.alone});
+    TableRow row{c.truck, c.rig, {controller->tuning(), box->size, box->center, std::nullopt}, c.target};
+    if (c.towed) {
+      const SceneObject* part = childNamed(*truck, c.towed);
+      row.spec.towed = part ? towedOf(*part) : std::nullopt;
+      if (!row.spec.towed) {
+        error = std::string("the level scene GamePlay has no ") + c.object + "/" + c.towed +
+                " with a PhysicsBody, a BoxCollider, a VehicleDriveController and a PhysicsJoint";
+        return {};
+      }
+    }
+    rows.push_back(row);
   }
   return rows;
 }
@@ -89,7 +121,8 @@ void printTable(const std::vector<MeasuredRow>& rows, std::ostream& out) {
   for (const MeasuredRow& m : rows) {
     const VehicleTarget& t = m.row.target;
     const VehicleFigures& f = m.figures;
-    out << "| " << m.row.truck << " | " << m.row.rig << " | " << format(m.row.spec.tuning.mass) << " | "
+    const float mass = m.row.spec.tuning.mass + (m.row.spec.towed ? m.row.spec.towed->mass : 0);
+    out << "| " << m.row.truck << " | " << m.row.rig << " | " << format(mass) << " | "
         << cell(f.zeroTo50Seconds, t.zeroTo50Seconds) << " | " << cell(f.topSpeedKmh, t.topSpeedKmh) << " | "
         << cell(f.brakeFrom50Metres, t.brakeFrom50Metres) << " | " << cell(f.turningCircleMetres, t.turningCircleMetres)
         << " |\n";
