@@ -1,7 +1,6 @@
 #pragma once
-// OpenGL for the renderer: the 3.3 core entry points, which are also those
-// of OpenGL ES 3.0 / WebGL 2 that the renderer restricts itself to.
+// OpenGL for the renderer: the front-end's one GL header (3.3 core on the
+// desktop, WebGL 2 in the browser). The renderer keeps to what both have and
+// chooses its shaders' prelude from the context (shader.h).
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include "engine/desktop/gl.h"
