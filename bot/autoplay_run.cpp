@@ -1,6 +1,7 @@
 #include "bot/autoplay_run.h"
 
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -336,7 +337,14 @@ void playInWorkers(World& world, const std::function<void()>& step, const Autopl
   };
   for (Worker& w : workers) handOut(w);
   std::vector<pollfd> fds;
+  bool stopSent = false;
   for (;;) {
+    // A stop ends the levels being played too, where they stand.
+    if (!stopSent && plan.stop && plan.stop()) {
+      stopSent = true;
+      for (const Worker& w : workers)
+        if (w.level >= 0) ::kill(w.pid, SIGTERM);
+    }
     fds.clear();
     for (const Worker& w : workers)
       if (w.level >= 0) fds.push_back({w.results, POLLIN, 0});
