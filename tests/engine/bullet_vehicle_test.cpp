@@ -244,6 +244,21 @@ TEST_F(BulletVehicleTest, EngineSoundFollowsTheRevsAndAHardBrakeHissesOnce) {
 
 // A wall between the truck and where the chase camera would sit pulls the
 // camera in front of it; the view switch steps to the cab and to the top.
+TEST_F(BulletVehicleTest, StrikingAWallAtSpeedThuds) {
+  SceneObject& truck = loadDrive();
+  SceneObject& thud = world.create("ImpactSound", &truck);
+  auto& player = thud.add<SoundPlayer>([](SoundPlayer& p) { p.clip = {"hit", "sounds/hit.wav", 0.25f, false}; });
+  truck.get<VehicleDriveController>()->impactSound = Ref<SoundPlayer>(&player);
+  SceneObject& wall = world.create("Wall");
+  wall.setPosition({0, 3, 30});
+  wall.add<BoxCollider>([](BoxCollider& b) { b.size = {30, 6, 1}; });
+  rt.input().setAxis("Vertical", 1);
+  rt.runSeconds(8);
+  EXPECT_LT(truck.position().z, 30) << truck.position().z;
+  EXPECT_GT(truck.position().z, 20) << truck.position().z;
+  EXPECT_GE(rt.audio().playCount("hit"), 1);
+}
+
 TEST_F(BulletVehicleTest, ChaseCameraKeepsInFrontOfWallsAndSwitchesViews) {
   SceneObject& truck = loadDrive();
   SceneObject& cam = *world.findNamed("Main Camera");
