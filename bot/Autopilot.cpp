@@ -51,13 +51,14 @@ bool Autopilot::visited(const SceneObject& o) const {
 
 SceneObject* Autopilot::nearestShowing(const std::vector<std::string>& tags, bool skipVisited) const {
   const SceneObject& truck = *truck_.get();
+  const Vec3 from = truck.position();
   SceneObject* best = nullptr;
   float bestDistance = 1e30f;
   for (const std::string& tag : tags)
     for (SceneObject* o : world_.allWithTag(tag)) {
       if (!o->activeInScene() || o == &truck || o->isDescendantOf(truck)) continue;
       if (skipVisited && visited(*o)) continue;
-      const float d = distance(o->position(), truck.position());
+      const float d = distance(o->position(), from);
       if (d < bestDistance) {
         bestDistance = d;
         best = o;

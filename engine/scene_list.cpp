@@ -3,19 +3,20 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene_file.h"
+#include "platform/world.h"
 
 namespace hauler {
 
 void SceneList::addFile(std::string name, const std::filesystem::path& file) {
-  entries_.push_back({std::move(name), file.parent_path(), file.filename().string(), {}, {}});
+  entries_.push_back({std::move(name), file.parent_path(), file.filename().string(), {}, {}, {}});
 }
 
 void SceneList::addBuilder(std::string name, Builder builder) {
-  entries_.push_back({std::move(name), {}, {}, std::move(builder), {}});
+  entries_.push_back({std::move(name), {}, {}, std::move(builder), {}, {}});
 }
 
 void SceneList::addText(std::string name, std::string text) {
-  entries_.push_back({std::move(name), {}, {}, {}, std::move(text)});
+  entries_.push_back({std::move(name), {}, {}, {}, std::move(text), {}});
 }
 
 bool SceneList::loadBuildList(const std::filesystem::path& file, std::string& error) {
@@ -35,7 +36,7 @@ bool SceneList::loadBuildList(const std::filesystem::path& file, std::string& er
       const auto name = s.at("name").get<std::string>();
       const auto path = s.at("file").get<std::string>();
       if (!isContentRelativePath(path)) throw std::runtime_error("scene file '" + path + "' must stay inside the content folder");
-      parsed.push_back({name, folder, path, {}, {}});
+      parsed.push_back({name, folder, path, {}, {}, {}});
     }
     entries_ = std::move(parsed);
     return true;
@@ -62,11 +63,25 @@ bool SceneList::build(std::string_view name, World& world, std::string& error) {
     error = "no scene named '" + std::string(name) + "'";
     return false;
   }
-  const Entry& e = entries_[static_cast<std::size_t>(i)];
+  Entry& e = entries_[static_cast<std::size_t>(i)];
   if (e.builder) {
     e.builder(world);
     return true;
   }
+  if (!keepPrototypes_) return buildFromSource(e, world, error);
+  // A prototype is made with the registry of the world it serves.
+  if (!e.prototype || &e.prototype->registry() != &world.registry()) {
+    auto prototype = std::make_shared<World>(world.registry());
+    bool ok = false;
+    prototype->buildDormant([&] { ok = buildFromSource(e, *prototype, error); });
+    if (!ok) return false;
+    e.prototype = std::move(prototype);
+  }
+  world.instantiate(*e.prototype);
+  return true;
+}
+
+bool SceneList::buildFromSource(const Entry& e, World& world, std::string& error) const {
   if (e.file.empty()) return buildSceneFromText(e.text, e.name, world, error);
   return buildSceneFromFile(e.folder, e.file, world, error);
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The build's scene list: build index to scene name, each scene backed by a
 // scene file or, in tests and tools, by a function that builds it in code.
+// A scene file is read and parsed once: the first load builds it into a
+// dormant prototype world, and every load copies the prototype
+// (World::instantiate), so a level restarted or changed is not parsed again.
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +32,8 @@ class SceneList : public SceneCatalog {
   [[nodiscard]] std::string nameAt(int index) const override;
   [[nodiscard]] int indexOf(std::string_view name) const override;
   bool build(std::string_view name, World& world, std::string& error) override;
+  // Off: every load reads and parses its file again (tests compare both).
+  void setKeepPrototypes(bool keep) { keepPrototypes_ = keep; }
 
  private:
   struct Entry {
@@ -36,8 +42,12 @@ class SceneList : public SceneCatalog {
     std::string file;              // relative to `folder`
     Builder builder;
     std::string text;
+    std::shared_ptr<World> prototype;  // the file's scene, parsed once
   };
+  bool buildFromSource(const Entry& e, World& world, std::string& error) const;
+
   std::vector<Entry> entries_;
+  bool keepPrototypes_ = true;
 };
 
 }  // namespace hauler

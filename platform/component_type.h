@@ -65,12 +65,16 @@ struct MethodArg {
   ArgKind kind = ArgKind::None;
   std::int32_t number = 0;
   std::string text;
+  bool operator==(const MethodArg&) const = default;
 };
 
 struct FieldInfo {
   std::string name;
   std::function<bool(Component&, FieldSource&)> read;
   std::function<void(const Component&, Component&, const CopyRemap&)> copy;
+  // Whether two components hold the same value, references compared
+  // through the map from the first one's scene to the second's.
+  std::function<bool(const Component&, const Component&, const CopyRemap&)> same;
 };
 
 struct MethodInfo {
@@ -124,6 +128,7 @@ bool readComponentRef(FieldSource& src, bool (*matches)(const Component*), Compo
 template <class T>
 struct PlainCopy {
   static void copy(const T& from, T& to, const CopyRemap&) { to = from; }
+  static bool same(const T& a, const T& b, const CopyRemap&) { return a == b; }
 };
 
 template <>
@@ -193,12 +198,21 @@ struct FieldCodec<std::vector<T>> {
     to.resize(from.size());
     for (std::size_t i = 0; i < from.size(); ++i) FieldCodec<T>::copy(from[i], to[i], remap);
   }
+  static bool same(const std::vector<T>& a, const std::vector<T>& b, const CopyRemap& remap) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      if (!FieldCodec<T>::same(a[i], b[i], remap)) return false;
+    return true;
+  }
 };
 
 template <>
 struct FieldCodec<Ref<SceneObject>> {
   static bool read(FieldSource& s, Ref<SceneObject>& v);
   static void copy(const Ref<SceneObject>& from, Ref<SceneObject>& to, const CopyRemap& remap);
+  static bool same(const Ref<SceneObject>& a, const Ref<SceneObject>& b, const CopyRemap& remap) {
+    return remap.map(a.get()) == b.get();
+  }
 };
 
 // A reference to a component: the scene file names an object, and the field
@@ -215,6 +229,9 @@ struct FieldCodec<Ref<C>> {
   }
   static void copy(const Ref<C>& from, Ref<C>& to, const CopyRemap& remap) {
     to = static_cast<C*>(remap.map(static_cast<Component*>(from.get())));
+  }
+  static bool same(const Ref<C>& a, const Ref<C>& b, const CopyRemap& remap) {
+    return remap.map(static_cast<Component*>(a.get())) == static_cast<Component*>(b.get());
   }
 };
 
@@ -233,6 +250,9 @@ class TypeBuilder {
         [member](Component& c, FieldSource& s) { return FieldCodec<F>::read(s, static_cast<T&>(c).*member); },
         [member](const Component& from, Component& to, const CopyRemap& remap) {
           FieldCodec<F>::copy(static_cast<const T&>(from).*member, static_cast<T&>(to).*member, remap);
+        },
+        [member](const Component& a, const Component& b, const CopyRemap& remap) {
+          return FieldCodec<F>::same(static_cast<const T&>(a).*member, static_cast<const T&>(b).*member, remap);
         }});
     return *this;
   }

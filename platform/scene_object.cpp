@@ -33,6 +33,7 @@ void SceneObject::setLocalPosition(Vec3 p) {
 
 void SceneObject::setLocalEuler(Vec3 degrees) {
   localEuler_ = degrees;
+  localRotation_ = Mat3::fromEuler(degrees);
   moved();
 }
 
@@ -46,7 +47,7 @@ void SceneObject::moved() {
 }
 
 Vec3 SceneObject::transformPoint(Vec3 local) const {
-  Vec3 p = Mat3::fromEuler(localEuler_) * scale(local, localScale_) + localPosition_;
+  Vec3 p = localRotation_ * scale(local, localScale_) + localPosition_;
   return parent_ ? parent_->transformPoint(p) : p;
 }
 
@@ -68,8 +69,7 @@ Vec3 SceneObject::lossyScale() const {
 }
 
 Mat3 SceneObject::rotation() const {
-  const Mat3 local = Mat3::fromEuler(localEuler_);
-  return parent_ ? parent_->rotation() * local : local;
+  return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
 }
 
 void SceneObject::setRotation(const Mat3& world) {

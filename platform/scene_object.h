@@ -126,6 +126,7 @@ class SceneObject {
   std::uint64_t order_ = 0;  // creation order, for "first" in finds
   Vec3 localPosition_;
   Vec3 localEuler_;
+  Mat3 localRotation_ = Mat3::fromEuler({});  // Mat3::fromEuler(localEuler_), kept with it
   Vec3 localScale_{1, 1, 1};
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;

@@ -15,6 +15,7 @@ struct ScreenRect {
   float anchorX = 0.5f, anchorY = 0.5f;
   float x = 0, y = 0;  // offset of the rectangle's centre from the anchor
   float width = 100, height = 40;
+  bool operator==(const ScreenRect&) const = default;
 };
 
 // Written in scene files as {"anchor": [x, y], "offset": [x, y], "size": [w, h]}.
@@ -72,6 +73,10 @@ template <>
 struct FieldCodec<MethodBinding> {
   static bool read(FieldSource& s, MethodBinding& v);
   static void copy(const MethodBinding& from, MethodBinding& to, const CopyRemap& remap);
+  static bool same(const MethodBinding& a, const MethodBinding& b, const CopyRemap& remap) {
+    return remap.map(a.target.get()) == b.target.get() && a.component == b.component && a.method == b.method &&
+           a.arg == b.arg;
+  }
 };
 
 class ButtonWidget : public Widget {

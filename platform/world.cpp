@@ -126,7 +126,7 @@ void World::registerComponent(Component& c) {
 }
 
 SceneObject* World::findWithTag(std::string_view tag) const {
-  auto it = byTag_.find(std::string(tag));
+  auto it = byTag_.find(tag);
   if (it == byTag_.end()) return nullptr;
   for (SceneObject* o : it->second)
     if (o->live_) return o;
@@ -134,16 +134,17 @@ SceneObject* World::findWithTag(std::string_view tag) const {
 }
 
 SceneObject* World::findNamed(std::string_view name) const {
-  auto it = byName_.find(std::string(name));
+  auto it = byName_.find(name);
   if (it == byName_.end()) return nullptr;
   for (SceneObject* o : it->second)
     if (o->live_) return o;
   return nullptr;
 }
 
-std::vector<SceneObject*> World::allWithTag(std::string_view tag) const {
-  auto it = byTag_.find(std::string(tag));
-  return it == byTag_.end() ? std::vector<SceneObject*>{} : it->second;
+const std::vector<SceneObject*>& World::allWithTag(std::string_view tag) const {
+  static const std::vector<SceneObject*> none;
+  auto it = byTag_.find(tag);
+  return it == byTag_.end() ? none : it->second;
 }
 
 const std::vector<Component*>& World::componentsOfType(std::type_index type) const {
@@ -160,12 +161,11 @@ Component* World::findFirstOfType(std::type_index type) const {
   return nullptr;
 }
 
-namespace {
-
-class SpawnRemap : public CopyRemap {
+class World::CopyMap : public CopyRemap {
  public:
   std::unordered_map<const SceneObject*, SceneObject*> objects;
   std::unordered_map<const Component*, Component*> components;
+  std::vector<std::pair<const Component*, Component*>> order;  // components in copy order
 
   SceneObject* map(SceneObject* o) const override {
     auto it = objects.find(o);
@@ -177,37 +177,68 @@ class SpawnRemap : public CopyRemap {
   }
 };
 
-}  // namespace
+// Objects and components first, depth first as a scene file lists them;
+// the fields once the whole copy exists, so that references find it.
+SceneObject& World::copyTree(const SceneObject& from, SceneObject* under, CopyMap& map) {
+  SceneObject& to = create(from.name_, under);
+  to.setTag(from.tag_);
+  to.activeSelf_ = from.activeSelf_;
+  to.localPosition_ = from.localPosition_;
+  to.localEuler_ = from.localEuler_;
+  to.localRotation_ = from.localRotation_;
+  to.localScale_ = from.localScale_;
+  map.objects.emplace(&from, &to);
+  for (const auto& c : from.components_) {
+    if (c->destroyed()) continue;
+    // A world of another registry copies into this one's class of that name.
+    const ComponentType* type = &from.world_->registry_ == &registry_ ? c->type_ : registry_.find(c->type_->name());
+    if (!type) {
+      log_.diagnostic("World: no component class '" + c->type_->name() + "' to copy '" + from.name_ + "' with");
+      continue;
+    }
+    Component& copy = to.addComponent(*type);
+    copy.enabled_ = c->enabled_;
+    map.components.emplace(c.get(), &copy);
+    map.order.emplace_back(c.get(), &copy);
+  }
+  for (const auto& ch : from.children_) copyTree(*ch, &to, map);
+  return to;
+}
+
+void World::copyFields(const CopyMap& map) {
+  for (const auto& [from, to] : map.order)
+    for (const auto& f : from->type_->fields()) f.copy(*from, *to, map);
+}
 
 SceneObject& World::spawn(const SceneObject& original, Vec3 position, Vec3 euler, SceneObject* parent) {
-  SpawnRemap remap;
+  CopyMap map;
   SceneObject* top = nullptr;
-  std::function<SceneObject&(const SceneObject&, SceneObject*)> copyTree = [&](const SceneObject& from,
-                                                                               SceneObject* under) -> SceneObject& {
-    SceneObject& to = create(from.name_, under);
-    to.setTag(from.tag_);
-    to.activeSelf_ = from.activeSelf_;
-    to.localPosition_ = from.localPosition_;
-    to.localEuler_ = from.localEuler_;
-    to.localScale_ = from.localScale_;
-    remap.objects[&from] = &to;
-    for (const auto& c : from.components_) {
-      if (c->destroyed()) continue;
-      Component& copy = to.addComponent(*c->type_);
-      copy.enabled_ = c->enabled_;
-      remap.components[c.get()] = &copy;
-    }
-    for (const auto& ch : from.children_) copyTree(*ch, &to);
-    return to;
-  };
   build([&] {
-    top = &copyTree(original, parent);
-    for (const auto& [from, to] : remap.components)
-      for (const auto& f : from->type_->fields()) f.copy(*from, *to, remap);
+    top = &copyTree(original, parent, map);
+    copyFields(map);
     top->setPosition(position);
     top->setEuler(euler);
   });
   return *top;
+}
+
+void World::buildDormant(const std::function<void()>& fn) {
+  if (!dormant_) {
+    dormant_ = true;
+    ++buildDepth_;  // held for good: nothing here ever becomes live
+  }
+  fn();
+  built_.clear();
+  builtComponents_.clear();
+}
+
+void World::instantiate(const World& prototype) {
+  CopyMap map;
+  map.objects.reserve(prototype.objectCount_);
+  build([&] {
+    for (const auto& root : prototype.roots_) copyTree(*root, nullptr, map).keep_ = root->keep_;
+    copyFields(map);
+  });
 }
 
 void World::destroy(SceneObject& object) {

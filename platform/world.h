@@ -88,8 +88,9 @@ class World {
   // order; nullptr when there is none. Indexed: no scan of the scene.
   [[nodiscard]] SceneObject* findWithTag(std::string_view tag) const;
   [[nodiscard]] SceneObject* findNamed(std::string_view name) const;
-  // Every object with the tag, active or not, in creation order.
-  [[nodiscard]] std::vector<SceneObject*> allWithTag(std::string_view tag) const;
+  // Every object with the tag, active or not, in creation order; the list
+  // itself, not a copy, valid until an object is tagged or freed.
+  [[nodiscard]] const std::vector<SceneObject*>& allWithTag(std::string_view tag) const;
   // The first live component of exactly this type.
   template <class T>
   [[nodiscard]] T* findFirst() const {
@@ -108,6 +109,16 @@ class World {
   // inside it its creation, enable and (next frame) first-frame calls in
   // scene order. Scene loads and spawns use it; so do tests building scenes.
   void build(const std::function<void()>& fn);
+  // Makes this world a store of prototypes: what fn builds is never given
+  // the lifecycle, never live, never seen by physics (the world needs no
+  // services). A scene built here once is copied by instantiate().
+  void buildDormant(const std::function<void()>& fn);
+  // Copies every root of a dormant world into this one (inside the current
+  // build, or as a build of its own): names, tags, active flags, transforms,
+  // the keep flags of roots, components with their enabled flags and scene
+  // fields, references remapped into the copy. What a scene file would have
+  // built, without reading it again.
+  void instantiate(const World& prototype);
 
   // ---- Scheduling ----
   void startSequence(Component& owner, TimedSequence sequence);
@@ -178,6 +189,9 @@ class World {
     Ticks due;
   };
 
+  class CopyMap;
+  SceneObject& copyTree(const SceneObject& from, SceneObject* under, CopyMap& map);
+  void copyFields(const CopyMap& map);
   Component* findFirstOfType(std::type_index type) const;
   void adopt(std::unique_ptr<SceneObject> object, SceneObject* parent);
   void indexObject(SceneObject& o);
@@ -226,10 +240,16 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::size_t objectCount_ = 0;
   std::uint64_t nextOrder_ = 0;
-  std::unordered_map<std::string, std::vector<SceneObject*>> byTag_, byName_;
+  // Looked up by string_view without making a string.
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, std::vector<SceneObject*>, TextHash, std::equal_to<>> byTag_, byName_;
   std::unordered_map<std::type_index, std::vector<Component*>> byType_;
 
   int buildDepth_ = 0;
+  bool dormant_ = false;
   std::vector<SceneObject*> built_;  // objects created inside build(), in order
   std::vector<Component*> builtComponents_;  // added to existing objects inside build()
 

@@ -79,8 +79,10 @@ DesktopSession::DesktopSession(Runtime& runtime, DesktopWindow& window, SessionO
       window_(window),
       ui_(options.contentDir),
       ads_(runtime.primaryAds(), runtime.secondaryAds()),
-      mixer_(options.contentDir, options.audio) {
+      mixer_(options.contentDir, options.audio),
+      contentDir_(options.contentDir) {
   if (!mixer_.silentReason().empty()) std::fprintf(stderr, "hauler: %s\n", mixer_.silentReason().c_str());
+  followLanguage();
   scene_ = gatherScene(runtime_.world());
   ui_.layOut(scene_, layout(), ads_.visibleBanners(layout()));
 }
@@ -165,10 +167,23 @@ bool DesktopSession::frame(int steps) {
   if (runtime_.app().quitRequests > 0) open_ = false;
   mixer_.sync(runtime_.world());
   applyPointerMode();
+  followLanguage();
   scene_ = gatherScene(runtime_.world());
   ui_.layOut(scene_, layout(), ads_.visibleBanners(layout()));
   draw();
   return open_;
+}
+
+void DesktopSession::followLanguage() {
+  std::int32_t wanted = runtime_.settings().get(kLanguageKey);
+  if (wanted < 0 || static_cast<std::size_t>(wanted) >= languages().size()) wanted = 0;
+  if (wanted == language_) return;
+  language_ = wanted;
+  std::string error;
+  std::optional<Translations> texts = Translations::load(contentDir_ / "lang", languages()[wanted].code, error);
+  // Without its table the game still runs, in its source language.
+  if (!texts) runtime_.log().warn("Language: " + error);
+  ui_.setTranslations(texts ? std::move(*texts) : Translations());
 }
 
 void DesktopSession::draw() {

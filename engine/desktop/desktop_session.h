@@ -79,6 +79,8 @@ class DesktopSession {
   void pressShortcut(const std::string& key);
   void applyPointerMode();
   void draw();
+  // Loads the stored language's table when it differs from the one shown.
+  void followLanguage();
 
   Runtime& runtime_;
   DesktopWindow& window_;
@@ -90,6 +92,8 @@ class DesktopSession {
   FrameScene scene_;
   FrameStats stats_;
   bool open_ = true;
+  std::filesystem::path contentDir_;
+  std::int32_t language_ = -1;  // index shown; -1 before the first
 };
 
 }  // namespace hauler

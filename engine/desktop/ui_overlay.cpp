@@ -30,12 +30,20 @@ ImU32 rgba(Color c, float dim = 1) {
 
 Color tint(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
+// A line up to this much too wide is drawn smaller instead of wrapped (a
+// longer word of another language on a button).
+constexpr float kMostShrink = 0.6f;
+
 // Centres one line in the rectangle, or wraps a longer text inside it.
 void drawText(ImDrawList& list, const std::string& text, const PixelRect& r, float size, ImU32 colour) {
   if (text.empty()) return;
   ImFont* font = ImGui::GetFont();
   const float width = r.x1 - r.x0;
   ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
+  if (extent.x > width && extent.x * kMostShrink <= width) {
+    size *= width / extent.x;
+    extent = font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
+  }
   if (extent.x <= width) {
     list.AddText(font, size, {(r.x0 + r.x1 - extent.x) / 2, (r.y0 + r.y1 - extent.y) / 2}, colour, text.c_str());
     return;
@@ -261,9 +269,9 @@ void UiOverlay::drawWidget(ImDrawList& list, const Widget& w, const PixelRect& r
     else
       list.AddRectFilled(a, b, rgba(c, held ? 0.7f : 1), 10 * s);
     const float size = std::min((r.y1 - r.y0) * 0.45f, 30 * s);
-    drawText(list, button->label, r, size, rgba({1, 1, 1, button->interactable ? 1.0f : 0.6f}));
+    drawText(list, texts_.translate(button->label), r, size, rgba({1, 1, 1, button->interactable ? 1.0f : 0.6f}));
   } else if (const auto* label = dynamic_cast<const TextLabel*>(&w)) {
-    drawText(list, label->text, r, label->fontSize * s, rgba(label->color));
+    drawText(list, texts_.translate(label->text), r, label->fontSize * s, rgba(label->color));
   } else if (const auto* slider = dynamic_cast<const ValueSlider*>(&w)) {
     const float span = slider->maxValue - slider->minValue;
     const float t = span != 0 ? std::clamp((slider->value - slider->minValue) / span, 0.0f, 1.0f) : 0;
@@ -280,7 +288,8 @@ void UiOverlay::drawControls(ImDrawList& list, const FrameScene& scene, const Sc
     const PixelRect& r = c.rect;
     list.AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, rgba(heldControl_ == c.pedal ? kControlHeldColor : kControlColor),
                        16 * s);
-    drawText(list, labelOf(c.pedal), r, std::min(30 * s, (r.y1 - r.y0) * 0.4f), rgba({1, 1, 1, 0.9f}));
+    drawText(list, texts_.translate(labelOf(c.pedal)), r, std::min(30 * s, (r.y1 - r.y0) * 0.4f),
+             rgba({1, 1, 1, 0.9f}));
   }
 }
 

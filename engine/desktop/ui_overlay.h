@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/desktop/frame_scene.h"
+#include "engine/translations.h"
 #include "platform/ref.h"
 #include "platform/vehicle.h"
 
@@ -56,6 +57,8 @@ class UiOverlay {
   [[nodiscard]] TouchDrive applyDrive(const FrameScene& scene);
 
   void draw(ImDrawList& list, const FrameScene& scene, const ScreenLayout& screen);
+  // The player's language for every text drawn.
+  void setTranslations(Translations texts) { texts_ = std::move(texts); }
 
   // The driving controls' authored places on the reference screen, and
   // their labels.
@@ -63,6 +66,8 @@ class UiOverlay {
   [[nodiscard]] static const char* labelOf(Pedal pedal);
 
  private:
+  Translations texts_;
+
   struct Texture {
     unsigned id = 0;
     bool loaded = false;

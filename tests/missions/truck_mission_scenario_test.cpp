@@ -118,6 +118,11 @@ TEST(TruckMission, FinishingScenesCompleteAfterTheirExactDurationAndPayOnce) {
     EXPECT_TRUE(t.truck().get<PhysicsBody>()->kinematic());
     EXPECT_FALSE(t.scene.driveCanvas->activeSelf());
     EXPECT_FALSE(t.manager().startTimer());
+    // The refuelling scene hands the truck to its scripted mover on every level.
+    if (std::string(c.tag) == "Finish3") {
+      EXPECT_FALSE(t.truck().get<VehicleDriveController>()->enabled()) << c.level;
+      EXPECT_TRUE(t.truck().get<TruckMov>()->enabled()) << c.level;
+    }
     if (std::string(c.tag) == "Finish") {
       t.enter(t.volume("Finish"));  // a second finish pays nothing more
       t.rt.step(600);
