@@ -134,6 +134,11 @@ void DesktopSession::handleEvents() {
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) open_ = false;
     handlePointer(e);
+    if (const std::string key = pads_.handle(e); !key.empty() && !ads_.covering()) pressShortcut(key);
+    if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11) {
+      window_.setFullscreen((SDL_GetWindowFlags(window_.sdl()) & SDL_WINDOW_FULLSCREEN) == 0);
+      continue;
+    }
     if (e.type == SDL_KEYDOWN && !e.key.repeat) {
       const std::string key = InputMapper::keyName(e.key.keysym.sym);
       // A full-screen ad covers the game: the back key closes it instead.
@@ -156,7 +161,9 @@ void DesktopSession::applyPointerMode() {
 bool DesktopSession::frame(int steps) {
   handleEvents();
   const TouchDrive touch = ui_.applyDrive(scene_);
-  keys_.applyAxes(runtime_.input(), touch.steer, touch.throttle, touch.handBrake);
+  const PadDrive pad = pads_.drive();
+  keys_.applyAxes(runtime_.input(), touch.steer + pad.steer, touch.throttle + pad.throttle,
+                  touch.handBrake || pad.handBrake);
   const std::size_t pagesBefore = runtime_.app().openedPages.size();
   for (int i = 0; i < steps; ++i) runtime_.step();
   stats_.gameFrames += steps;
