@@ -40,8 +40,10 @@ bool TrailerHitch::aligned(const SceneObject& other) const {
   std::ostringstream text;
   text << angle;
   log().trace(text.str());
-  return angle >= -kHitchTolerance && angle <= kHitchTolerance;
+  return withinHitchAngle(angle);
 }
+
+bool TrailerHitch::withinHitchAngle(float degrees) { return degrees >= -kHitchTolerance && degrees <= kHitchTolerance; }
 
 void TrailerHitch::hitch(SceneObject& loose, const Ref<SceneObject>& own, std::string_view field) {
   log().trace("Pagal");

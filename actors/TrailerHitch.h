@@ -24,6 +24,8 @@ class TrailerHitch : public ScriptComponent {
 
   // Degrees between two forward directions, 0 to 180.
   [[nodiscard]] static float alignmentAngle(Vec3 a, Vec3 b);
+  // Whether an alignment angle is close enough to hitch: 4 degrees or less.
+  [[nodiscard]] static bool withinHitchAngle(float degrees);
 
  protected:
   template <class T>

@@ -6,6 +6,7 @@
 
 #include "app/run.h"
 #include "bot/autoplay_run.h"
+#include "engine/host_os.h"
 #include "engine/replay.h"
 #include "engine/runtime.h"
 #include "menus/MainMenu.h"
@@ -60,12 +61,16 @@ int runRecorded(const Options& options, std::ostream& out, std::ostream& err) {
   AutoplayResult result;
   {
     const ReplayRecorder recorder(runtime);
-    result = autoplayLevel(runtime.world(), [&runtime] { runtime.step(); }, level, truck);
+    result = autoplayLevel(runtime.world(), [&runtime] { runtime.step(); }, level, truck,
+                           [] { return host::stopRequested() != 0; });
     replay.frames = recorder.frames();
     replay.frameCount = recorder.frameCount();
   }
   replay.end = endOf(levelState());
   printAutoplayTable(out, {result});
+  saveOnExit(runtime, err);
+  // A stopped run is not the run the level would have been: no recording.
+  if (host::stopRequested() != 0) return stopStatus();
   std::string error;
   if (!replay.write(options.record, error)) {
     err << "hauler: " << error << "\n";
@@ -108,7 +113,8 @@ int runReplay(const Options& options, std::ostream& out, std::ostream& err) {
     return 1;
   }
   ReplayPlayer player(runtime, *replay);
-  while (!player.finished() && player.error().empty()) runtime.step();
+  while (!player.finished() && player.error().empty() && host::stopRequested() == 0) runtime.step();
+  if (host::stopRequested() != 0) return stopStatus();
   if (!player.error().empty()) {
     err << "hauler: --replay " << options.replay << ": " << player.error() << "\n";
     return 1;

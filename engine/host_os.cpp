@@ -114,6 +114,9 @@ bool isSymlink(const std::filesystem::path& path) {
 void catchStopSignals() {
   struct sigaction action{};
   action.sa_handler = onStopSignal;
+  // Restarted, not failed with EINTR: a signal during a save's write or a
+  // file read must not turn into an error of its own.
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(sig, &action, nullptr);
 }

@@ -186,7 +186,8 @@ std::int32_t LevelRunManager::GetLeftMinutes() const {
 }
 
 std::int32_t LevelRunManager::GetLeftSeconds() const {
-  return static_cast<std::int32_t>(std::fmod(m_leftTime, 60.0f));
+  // Floored, as the minutes are: -0.5 s left reads -1, not 0.
+  return static_cast<std::int32_t>(std::floor(std::fmod(m_leftTime, 60.0f)));
 }
 
 void LevelRunManager::onFrame() { tickCountdown(); }

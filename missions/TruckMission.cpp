@@ -1,5 +1,7 @@
 #include "missions/TruckMission.h"
 
+#include <cmath>
+
 #include "missions/MyPathManager.h"
 #include "missions/TruckMov.h"
 #include "platform/physics.h"
@@ -12,6 +14,10 @@ namespace {
 
 constexpr float kHitchedCameraDistance = 35;
 constexpr float kHitchedCameraHeight = 8;
+// The level camera lent to a pump stop: metres right of, ahead of and above the truck.
+constexpr float kStopCameraSide = 9;
+constexpr float kStopCameraAhead = 10;
+constexpr float kStopCameraHeight = 5;
 
 }  // namespace
 
@@ -161,12 +167,16 @@ TimedSequence TruckMission::PetrolPump2() {
   co_await waitSeconds(2);
   if (auto* r = requireRunManager()) {
     levelTankStraight();
+    lendLevelCamera(*r, true);
     showLevelCamera(*r, true);
   }
   co_await waitSeconds(2);
   if (auto* r = requireRunManager()) coverScreen(*r, false);
   co_await waitSeconds(2);
-  if (auto* r = requireRunManager()) showLevelCamera(*r, false);
+  if (auto* r = requireRunManager()) {
+    showLevelCamera(*r, false);
+    lendLevelCamera(*r, false);
+  }
   co_await waitSeconds(1);
   if (auto* r = requireRunManager()) handTruckBack(*r);
   co_await nextFrame();
@@ -265,6 +275,27 @@ void TruckMission::showLevelCamera(LevelRunManager& r, bool shown) {
   }
 }
 
+// The level's camera stands at the finish, far from a pump stop on the way:
+// the stop borrows it, beside and ahead of the stopped truck looking back at
+// it, and puts it back at the finish when driving resumes.
+void TruckMission::lendLevelCamera(LevelRunManager& r, bool lent) {
+  SceneObject* camera = r.elementRef(r.Cams, r.Levelno, "Cams");
+  SceneObject* truck = r.require(r.ActiveTruck, "ActiveTruck");
+  if (!camera || !truck) return;
+  if (!lent) {
+    camera->setLocalPosition(cameraHome_);
+    camera->setLocalEuler(cameraHomeEuler_);
+    return;
+  }
+  cameraHome_ = camera->localPosition();
+  cameraHomeEuler_ = camera->localEuler();
+  const Vec3 at = truck->position() + truck->right() * kStopCameraSide + truck->forward() * kStopCameraAhead +
+                  Vec3{0, kStopCameraHeight, 0};
+  const Vec3 look = truck->position() - at;
+  camera->setPosition(at);
+  camera->setLocalEuler({0, std::atan2(look.x, look.z) * kRadToDeg, 0});
+}
+
 void TruckMission::parkAtFuelPoint(LevelRunManager& r) {
   TruckFuelingPosition = world().findWithTag("FuelingPoint");
   if (!TruckFuelingPosition) {
@@ -317,8 +348,9 @@ void TruckMission::showProp(LevelRunManager& r, int index, bool shown) {
   if (SceneObject* prop = r.elementRef(*scene.props, index, scene.field)) prop->setActive(shown);
 }
 
+// On every level, refuelling or not: only the props and the scripted drive
+// belong to the refuelling levels.
 void TruckMission::handTruckToMover(LevelRunManager& r) {
-  if (!r.refuelScene(r.Levelno).props) return;
   SceneObject* truck = r.require(r.ActiveTruck, "ActiveTruck");
   if (!truck) return;
   if (auto* drive = truck->get<VehicleDriveController>()) drive->setEnabled(false);

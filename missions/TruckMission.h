@@ -83,6 +83,7 @@ class TruckMission : public ScriptComponent {
   void freezeTruck(LevelRunManager& r);
   void coverScreen(LevelRunManager& r, bool covered);
   void showLevelCamera(LevelRunManager& r, bool shown);
+  void lendLevelCamera(LevelRunManager& r, bool lent);
   void parkAtFuelPoint(LevelRunManager& r);
   void levelTankStraight();
   void showPump(LevelRunManager& r);
@@ -93,6 +94,9 @@ class TruckMission : public ScriptComponent {
   void handTruckToMover(LevelRunManager& r);
   void startScriptedDrive(LevelRunManager& r);
   TruckMov* requireMover(SceneObject& truck) const;
+
+  // Where the level's camera waits at the finish while a pump stop borrows it.
+  Vec3 cameraHome_, cameraHomeEuler_;
 
  protected:
   void setTruckKinematic(LevelRunManager& r, bool kinematic);

@@ -30,6 +30,12 @@ void SoundPlayer::describe(TypeBuilder<SoundPlayer>& t) {
       .method("stop", &SoundPlayer::stop);
 }
 
+void SoundPlayer::setClip(const SoundClip& c) {
+  clip = c;
+  position_ = 0;
+  if (state_ == State::Paused) state_ = State::Stopped;
+}
+
 void SoundPlayer::play() {
   if (state_ != State::Paused) position_ = 0;
   state_ = State::Playing;

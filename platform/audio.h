@@ -40,7 +40,9 @@ class SoundPlayer : public Component {
  public:
   static void describe(TypeBuilder<SoundPlayer>& t);
 
-  void setClip(const SoundClip& c) { clip = c; }
+  // A new clip starts from its beginning on the next play(), even on a
+  // paused player (only play() after pause() resumes where it stopped).
+  void setClip(const SoundClip& c);
   // Starts the clip from its beginning, or resumes it after pause().
   void play();
   void pause();

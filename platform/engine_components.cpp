@@ -5,6 +5,8 @@
 #include "platform/path_mover.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
+#include "platform/timed_removal.h"
+#include "platform/upright_recovery.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 
@@ -31,6 +33,8 @@ void registerEngineComponents(ComponentRegistry& r) {
   r.add<VehicleDriveController>("VehicleDriveController");
   r.add<PedalButton>("PedalButton");
   r.add<PathMover>("PathMover");
+  r.add<TimedRemoval>("TimedRemoval");
+  r.add<UprightRecovery>("UprightRecovery");
 }
 
 }  // namespace hauler

@@ -30,6 +30,14 @@ TEST(Hitch, AlignmentAngleIsTheAngleBetweenForwardDirections) {
   EXPECT_FLOAT_EQ(TrailerHitch::alignmentAngle({0, 0, 0}, {0, 0, 1}), 0);
 }
 
+TEST(Hitch, FourDegreesExactlyStillHitches) {
+  const struct {
+    float degrees;
+    bool hitches;
+  } cases[] = {{0, true}, {3.99f, true}, {4.0f, true}, {4.0001f, false}, {90, false}};
+  for (const auto& c : cases) EXPECT_EQ(TrailerHitch::withinHitchAngle(c.degrees), c.hitches) << c.degrees;
+}
+
 TEST(Hitch, HitchesWithinFourDegreesOnlyAndLogsEveryStep) {
   // Forward directions whose computed angle is exactly 4 and 4.01 degrees.
   const Vec3 straight{0, 0, 1};
@@ -38,20 +46,23 @@ TEST(Hitch, HitchesWithinFourDegreesOnlyAndLogsEveryStep) {
   ASSERT_LE(TrailerHitch::alignmentAngle(straight, at4), 4.0f);
   ASSERT_GE(TrailerHitch::alignmentAngle(straight, at4), 3.9999f);
   struct Case {
+    const char* tag;  // "Pick1" a loose trailer on level 24, "Pick" a loose tanker on level 45
     float yaw;
     bool hitched;
-  } cases[] = {{4.0f, true}, {-3.5f, true}, {4.01f, false}, {180, false}};
+  } cases[] = {{"Pick1", 4.0f, true}, {"Pick1", -3.5f, true}, {"Pick1", 4.01f, false}, {"Pick1", 180, false},
+               {"Pick", 3.5f, true},  {"Pick", 4.01f, false},  {"Pick", -90, false}};
   for (const Case& c : cases) {
-    LevelTest t(Environment::City, 24);
+    const bool tanker = std::string(c.tag) == "Pick";
+    LevelTest t(Environment::City, tanker ? 45 : 24);
     t.rt.step();
-    SceneObject& trailer = loose(t, "Pick1", 0);
+    SceneObject& trailer = loose(t, c.tag, 0);
     trailer.setRotation(Mat3::lookRotation(
         {std::sin(c.yaw * kDegToRad), 0, std::cos(c.yaw * kDegToRad)}, {0, 1, 0}));
     const float angle = TrailerHitch::alignmentAngle(t.truck().forward(), trailer.forward());
     ASSERT_EQ(angle <= 4.0f, c.hitched) << c.yaw << " gives " << angle;
     t.rt.beginTrigger(t.truck(), trailer);
     t.rt.step(3);
-    EXPECT_EQ(t.truck().findChild("OwnTrailer")->activeSelf(), c.hitched) << c.yaw;
+    EXPECT_EQ(t.truck().findChild(tanker ? "OwnTank" : "OwnTrailer")->activeSelf(), c.hitched) << c.tag << " " << c.yaw;
     EXPECT_EQ(trailer.activeSelf(), !c.hitched);
     EXPECT_EQ(t.mission().Tdone, c.hitched);
     EXPECT_EQ(t.rt.log().count("Pagal"), c.hitched ? 1 : 0);
@@ -69,9 +80,14 @@ TEST(Hitch, TrailerCargoFollowsTheLevelTable) {
     int level;
     int cargo;  // element of MainItem, or -1
   } cases[] = {
-      {Environment::City, 24, 4},    {Environment::City, 25, -1},   {Environment::City, 26, 6},
-      {Environment::City, 39, 19},   {Environment::Offroad, 24, -1}, {Environment::Offroad, 25, 5},
-      {Environment::Offroad, 26, 6}, {Environment::Offroad, 39, -1},
+      // Every row of the cargo table in both environments, and a level beside it.
+      {Environment::City, 24, 4},     {Environment::Offroad, 24, -1}, {Environment::City, 25, -1},
+      {Environment::Offroad, 25, 5},  {Environment::City, 26, 6},     {Environment::Offroad, 26, 6},
+      {Environment::City, 27, -1},    {Environment::Offroad, 27, 7},  {Environment::City, 29, -1},
+      {Environment::Offroad, 29, 9},  {Environment::City, 33, 13},    {Environment::Offroad, 33, 13},
+      {Environment::City, 35, 15},    {Environment::Offroad, 35, 15}, {Environment::City, 38, 18},
+      {Environment::Offroad, 38, 18}, {Environment::City, 39, 19},    {Environment::Offroad, 39, -1},
+      {Environment::City, 28, -1},    {Environment::Offroad, 28, -1},
   };
   for (const Case& c : cases) {
     LevelTest t(c.env, c.level);

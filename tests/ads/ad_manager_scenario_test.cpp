@@ -318,6 +318,7 @@ TEST(AdManagerSecondary, ShowCompletePaths) {
     SCOPED_TRACE(c.name);
     AdScene s;
     s.secondary().setShowOutcome(c.placement, Secondary::ShowOutcome::endsWith(c.completion));
+    s.primary().setLoadOutcome(Primary::AdKind::Rewarded, Primary::LoadOutcome::noFill());
     s.startNetworks();
     ASSERT_TRUE(s.ads().isRewardedVideoAvailable());
     s.secondary().clearJournal();
@@ -338,7 +339,8 @@ TEST(AdManagerSecondary, ShowCompletePaths) {
                              [](const LogLine& l) { return l.text == "The ad did not finish due to an error."; });
       EXPECT_EQ(it->level, LogLine::Level::Warning);
     }
-    // A used rewarded ad leaves the flag as the last load report set it.
+    // A used rewarded ad leaves the flag as the last load report set it; the
+    // primary has no rewarded ad here, so the availability is that flag.
     EXPECT_TRUE(s.ads().isRewardedVideoAvailable());
   }
 }

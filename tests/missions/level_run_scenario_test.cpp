@@ -205,6 +205,19 @@ TEST(LevelRun, PauseStopsTheWorldAndResumeStartsIt) {
   EXPECT_NEAR(t.manager().m_leftTime, left - 1, 1e-3);
 }
 
+TEST(LevelRun, TheCountdownsMinutesAndSecondsAreFloored) {
+  LevelTest t(Environment::City, 3);
+  const struct {
+    float left;
+    std::int32_t minutes, seconds;
+  } cases[] = {{150, 2, 30}, {59.9f, 0, 59}, {60, 1, 0}, {0.5f, 0, 0}, {-0.5f, -1, -1}, {-61.25f, -2, -2}};
+  for (const auto& c : cases) {
+    t.manager().m_leftTime = c.left;
+    EXPECT_EQ(t.manager().GetLeftMinutes(), c.minutes) << c.left;
+    EXPECT_EQ(t.manager().GetLeftSeconds(), c.seconds) << c.left;
+  }
+}
+
 TEST(LevelRun, NextWritesTheBandFlagAndLoadsTheMenuOnlyInsideTheBands) {
   struct Case {
     Environment env;

@@ -118,12 +118,52 @@ TEST(TruckMission, FinishingScenesCompleteAfterTheirExactDurationAndPayOnce) {
     EXPECT_TRUE(t.truck().get<PhysicsBody>()->kinematic());
     EXPECT_FALSE(t.scene.driveCanvas->activeSelf());
     EXPECT_FALSE(t.manager().startTimer());
+    // The refuelling scene hands the truck to its scripted mover on every level.
+    if (std::string(c.tag) == "Finish3") {
+      EXPECT_FALSE(t.truck().get<VehicleDriveController>()->enabled()) << c.level;
+      EXPECT_TRUE(t.truck().get<TruckMov>()->enabled()) << c.level;
+    }
     if (std::string(c.tag) == "Finish") {
       t.enter(t.volume("Finish"));  // a second finish pays nothing more
       t.rt.step(600);
       EXPECT_EQ(t.store().get("Cash"), 760);
     }
     EXPECT_EQ(t.diagnostics(), 0) << c.tag << " " << c.level;
+  }
+}
+
+// The moments (in seconds from the trigger) at which each step of a scene
+// shows: the waits between the steps, not only their total.
+TEST(TruckMission, SceneStepsComeAtTheirOwnMoments) {
+  struct Case {
+    int level;
+    const char* tag;
+    double coverOn, coverOff;  // the screen covered from coverOn until coverOff
+    double viewOn, viewOff;    // the level camera (pump delivery: the pump) shown; viewOff 0: to the end
+    double end;                // completed, or (pump stop) driving again
+  } cases[] = {
+      {41, "F1", 1, 5, 3, 0, 8},
+      {44, "Finish2", 1, 5, 3, 0, 11},
+      {46, "Fin", 1, 5, 3, 7, 8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tag);
+    LevelTest t(Environment::City, c.level);
+    t.rt.step();
+    t.press("Ok");
+    t.rt.step(60);
+    const bool pump = std::string(c.tag) == "Finish2";
+    SceneObject* view = pump ? t.scene.pumps[1] : t.scene.cams[static_cast<std::size_t>(c.level)];
+    t.enter(t.volume(c.tag));
+    // Sampled a quarter second after each half second, away from the step frames.
+    for (double at = 0.25; at < c.end + 1; at += 0.5) {
+      SCOPED_TRACE(at);
+      t.rt.step(at == 0.25 ? 15 : 30);
+      EXPECT_EQ(active(t.scene.cover), at > c.coverOn && at < c.coverOff);
+      EXPECT_EQ(active(view), at > c.viewOn && (c.viewOff == 0 || at < c.viewOff));
+      const bool ended = pump || std::string(c.tag) == "F1" ? t.manager().isComp : t.manager().startTimer();
+      EXPECT_EQ(ended, at > c.end);
+    }
   }
 }
 

@@ -43,6 +43,14 @@ TEST(SoundCues, FirstInstanceKeepsTheSlotAndACueReplacesThePlayingClip) {
   audioManager::inst->RResume();
   EXPECT_TRUE(first->isPlaying());
   EXPECT_EQ(first->clip.name, "Big3");
+  // A cue on a paused player starts its new clip from the beginning.
+  rt.runSeconds(1);
+  audioManager::inst->stopp();
+  ASSERT_GT(first->position(), 0);
+  audioManager::inst->Mode1S1();
+  EXPECT_EQ(first->clip.name, "Small0");
+  EXPECT_TRUE(first->isPlaying());
+  EXPECT_FLOAT_EQ(first->position(), 0);
 }
 
 TEST(SoundCues, ShortClipListsAreReportedInsteadOfRead) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 #include "bot/Autopilot.h"
@@ -16,6 +17,9 @@
 #include "missions/GameManager.h"
 #include "missions/GameManagerParking.h"
 #include "missions/OffroadGameManager.h"
+#include "platform/rendering.h"
+#include "platform/upright_recovery.h"
+#include "platform/vehicle.h"
 #include "tests/support/test_runtime.h"
 #include "tools/levelbuilder/level_builder.h"
 
@@ -118,6 +122,148 @@ TEST(AutopilotLevels, EveryParkingLevelIsCompleted) {
     EXPECT_TRUE(manager->isComp) << (manager->isFail ? "failed" : "still running") << " after " << seconds << " s";
     d.expectNoDiagnostic();
   }
+}
+
+// ---- Closing and stop scenes: a live camera always frames them ----
+
+// Whether a live camera looks at one of the points (within 40 degrees of
+// its axis, inside its far plane).
+bool liveViewHolds(const World& w, std::initializer_list<Vec3> points) {
+  for (Component* c : w.componentsOf<Camera>()) {
+    if (c->destroyed() || !c->enabled() || !c->object().activeInScene()) continue;
+    const SceneObject& cam = c->object();
+    for (Vec3 p : points) {
+      const Vec3 to = p - cam.position();
+      const float d = to.length();
+      if (d > 0.5f && d < static_cast<Camera*>(c)->farPlane && dot(to * (1 / d), cam.forward()) > std::cos(40 * kDegToRad))
+        return true;
+    }
+  }
+  return false;
+}
+
+TEST(AutopilotLevels, PumpScenesKeepTheTruckOrThePumpInALiveView) {
+  const struct {
+    LevelScene env;
+    std::size_t level;
+    int pump;  // C_2 element the delivery shows; -1: a pump stop on the way
+  } cases[] = {{{"city.json", "GamePlay", "GamePlay.json"}, 42, 0},
+               {{"offroad.json", "GamePlayOffroad", "GamePlayOffroad.json"}, 58, 3},
+               {{"city.json", "GamePlay", "GamePlay.json"}, 8, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.env.scene) + " level " + std::to_string(c.level));
+    LevelDrive d(c.env, c.level);
+    ASSERT_TRUE(d.loaded);
+    ASSERT_TRUE(d.rt.press("Ok"));
+    d.rt.step();
+    LevelRunManager* manager = runManager(d.rt.world());
+    ASSERT_NE(manager, nullptr);
+    SceneObject& truck = *manager->ActiveTruck;
+    SceneObject& canvas = *manager->DriveCanvas;
+    // The scene starts when the truck is frozen and the driving controls go.
+    d.drive(truck, [&] { return !canvas.activeSelf() || manager->isComp || manager->isFail; }, 300);
+    ASSERT_FALSE(canvas.activeSelf());
+    const SceneObject* pump = c.pump >= 0 ? manager->C_2.at(static_cast<std::size_t>(c.pump)).get() : nullptr;
+    int frames = 0, framed = 0;
+    const int after = c.pump >= 0 ? 120 : 0;  // behind the completion panel too
+    for (int left = after; left >= 0 && frames < 20 * 60; ++frames) {
+      if (manager->isComp || canvas.activeSelf()) --left;
+      framed += liveViewHolds(d.rt.world(), {truck.position(), pump ? pump->position() : truck.position()}) ? 1 : 0;
+      d.rt.step();
+    }
+    EXPECT_GT(frames, 6 * 60);
+    EXPECT_EQ(framed, frames);
+    d.expectNoDiagnostic();
+  }
+}
+
+// Once route guidance shows a mission's finish, its area and the arrows
+// from the last stop show with it.
+TEST(AutopilotLevels, AShownFinishShowsItsAreaAndTheWayToIt) {
+  for (const LevelScene& env : {LevelScene{"city.json", "GamePlay", "GamePlay.json"},
+                                LevelScene{"offroad.json", "GamePlayOffroad", "GamePlayOffroad.json"}}) {
+    SCOPED_TRACE(env.scene);
+    LevelDrive d(env, 1);
+    ASSERT_TRUE(d.loaded);
+    ASSERT_TRUE(d.rt.press("Ok"));
+    d.rt.step();
+    LevelRunManager* manager = runManager(d.rt.world());
+    ASSERT_NE(manager, nullptr);
+    SceneObject* finish = nullptr;
+    d.drive(*manager->ActiveTruck, [&] { return (finish = d.rt.world().findWithTag("Finish")) != nullptr; }, 120);
+    ASSERT_NE(finish, nullptr) << "the finish never showed";
+    const SceneObject* area = finish->findChild("Area");
+    ASSERT_NE(area, nullptr);
+    EXPECT_TRUE(area->activeInScene());
+    EXPECT_NE(area->get<MeshRenderer>(), nullptr);
+    const SceneObject* way = finish->findChild("Way0");
+    ASSERT_NE(way, nullptr) << "no arrow between the last stop and the finish";
+    EXPECT_TRUE(way->activeInScene());
+    EXPECT_NE(way->get<MeshRenderer>(), nullptr);
+  }
+}
+
+// ---- Bounded worlds: no truck is left where it can neither finish nor fail ----
+
+TEST(AutopilotLevels, ARolledTruckIsSetUprightAndAWallHoldsOneDrivenOffTheGround) {
+  const struct {
+    LevelScene env;
+    bool mission;
+    float edgeZ;  // the ground's near edge, behind the start
+  } cases[] = {{{"city.json", "GamePlay", "GamePlay.json"}, true, -50},
+               {{"offroad.json", "GamePlayOffroad", "GamePlayOffroad.json"}, true, -50},
+               {{"parking.json", "GamePlayParking", "GamePlayParking.json"}, false, -30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env.scene);
+    LevelDrive d(c.env, 0);
+    ASSERT_TRUE(d.loaded);
+    if (c.mission) {
+      ASSERT_TRUE(d.rt.press("Ok"));
+    }
+    d.rt.step(30);
+    SceneObject* truck = d.rt.world().findWithTag("Player");
+    ASSERT_NE(truck, nullptr);
+    const auto* recovery = truck->get<UprightRecovery>();
+    ASSERT_NE(recovery, nullptr);
+    // On its roof: set down upright within the recovery time and a second.
+    truck->setPosition(truck->position() + Vec3{0, 1, 0});
+    truck->setLocalEuler({0, 0, 180});
+    d.rt.runSeconds(recovery->seconds + 1);
+    EXPECT_EQ(recovery->recoveries(), 1);
+    EXPECT_GT(truck->up().y, 0.9f);
+    // Backwards at full throttle off the near edge: the wall stops it.
+    InputState& input = d.rt.world().input();
+    input.setAxis(VehicleDriveController::kThrottleAxis, -1);
+    d.rt.runSeconds(20);
+    input.setAxis(VehicleDriveController::kThrottleAxis, 0);
+    EXPECT_GT(truck->position().z, c.edgeZ);
+    EXPECT_GT(truck->position().y, -1);
+    d.expectNoDiagnostic();
+  }
+}
+
+// A struck parking obstacle throws a visible spark that goes by itself.
+TEST(AutopilotLevels, AParkingHitShowsASparkThatRemovesItself) {
+  LevelDrive d({"parking.json", "GamePlayParking", "GamePlayParking.json"}, 0);
+  ASSERT_TRUE(d.loaded);
+  GameManagerParking* manager = GameManagerParking::instance.get();
+  ASSERT_NE(manager, nullptr);
+  Autopilot pilot(d.rt.world(), *manager->ActiveTruck);
+  SceneObject* spark = nullptr;
+  for (int frame = 0; frame < 600 && !spark; ++frame) {
+    pilot.crash(CrashReason::Hits);
+    d.rt.step();
+    spark = d.rt.world().findNamed("Spark");
+  }
+  ASSERT_NE(spark, nullptr) << "no spark after 10 s of driving into the cones";
+  const Ref<SceneObject> live(spark);
+  EXPECT_TRUE(spark->activeInScene());
+  EXPECT_NE(spark->get<MeshRenderer>(), nullptr);
+  d.rt.step(30);  // half its lifetime
+  EXPECT_TRUE(static_cast<bool>(live));
+  d.rt.step(10);
+  EXPECT_FALSE(static_cast<bool>(live));
+  d.expectNoDiagnostic();
 }
 
 // ---- Crash test ----

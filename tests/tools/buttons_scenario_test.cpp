@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/game_settings.h"
 #include "menus/MainMenu.h"
 #include "platform/ui.h"
 #include "tests/support/test_runtime.h"
@@ -34,6 +35,8 @@ class SceneButtons : public ::testing::Test {
     auto rt = std::make_unique<Runtime>(test::gameOptions());
     std::string error;
     EXPECT_TRUE(rt->scenes().loadBuildList(kContent / "build.json", error)) << error;
+    // The game's shipped settings: the store pages the cross-promotion opens.
+    EXPECT_TRUE(loadGameSettings(kContent / "settings.json", rt->world().config(), error, true)) << error;
     MainMenu::levelNo = 0;
     MainMenu::Carnum = 0;
     EXPECT_TRUE(rt->load(scene, &error)) << error;

@@ -193,7 +193,8 @@ class Kinds {
   static void check(const Json& kinds) {
     static constexpr std::string_view known[] = {"checkpoint", "gate",   "turn",   "pump",       "finish", "hitch",
                                                  "hitchArea",  "coin",   "car",    "obstacle",   "start",  "finishCam",
-                                                 "driver",     "worker", "gateKeeper", "figure", "refuelProp"};
+                                                 "driver",     "worker", "gateKeeper", "figure", "refuelProp",
+                                                 "pumpScene", "finishArea", "finishWay"};
     if (!kinds.is_object()) fail("template: 'kinds' must be an object");
     for (auto it = kinds.begin(); it != kinds.end(); ++it) {
       bool ok = false;
@@ -222,6 +223,7 @@ struct Generated {
   Json drivers = Json::array();
   Json workers = Json::array();
   Json gateKeepers = Json::array();
+  std::vector<std::pair<int, std::string>> pumps;  // pump number, object id
 };
 
 class LevelWriter {
@@ -314,6 +316,7 @@ class LevelWriter {
     std::sort(chain_.begin(), chain_.end());
     groupRoute();
     writeFinishScene();
+    writePumpScene();
     writeFuelStation();
     writeTraffic();
     writeFigures();
@@ -431,13 +434,54 @@ class LevelWriter {
 
   void writeFinish(std::initializer_list<std::string_view> tags, std::initializer_list<double> size) {
     const Where w = field("finish");
-    const Placed p = placed(required("finish"), {"tag"}, w);
+    const Placed p = placed(required("finish"), {"tag", "pump"}, w);
     std::string tag = "Finish";
     if (level_["finish"].contains("tag")) tag = oneOf(level_["finish"]["tag"], tags, w.dot("tag"));
+    if (level_["finish"].contains("pump")) {
+      if (tag != "Finish2") w.dot("pump").fail("is for a pump delivery (\"Finish2\") only");
+      pump_ = wholeNumber(level_["finish"]["pump"], 0, 9, w.dot("pump"));
+    }
     volume("finish", "Finish", tag, p, Json(size), lastRoutePoint_);
     finish_ = p.at;
     finishTag_ = tag;
     finishYaw_ = p.hasYaw ? p.yaw : headingFrom(lastRoutePoint_, p.at);
+    if (mission_) markFinish(children_.back(), p.size.is_null() ? Json(size) : p.size);
+  }
+
+  // ---- The finish shows, and so does the way to it ----
+  // A mission finish is a trigger volume, shown after the last stop: its
+  // children (shown with it) are the area on the ground and arrows every
+  // kWayStep metres from the last stop, so that the way there reads at a glance.
+  static constexpr double kWayStep = 10;
+
+  // `at` in the finish's own frame.
+  [[nodiscard]] Point inFinishFrame(const Point& at) const {
+    const double yaw = finishYaw_ * std::numbers::pi / 180.0;
+    const double dx = at.x - finish_.x, dz = at.z - finish_.z;
+    return {tidy(dx * std::cos(yaw) - dz * std::sin(yaw)), 0, tidy(dx * std::sin(yaw) + dz * std::cos(yaw))};
+  }
+
+  void markFinish(Json& finish, const Json& size) {
+    Json children = Json::array();
+    Json area{{"name", "Area"}, {"position", Json::array({0, 0.03, 0})},
+              {"scale", Json::array({size[0], 0.05, size[2]})}};
+    kinds_.apply("finishArea", area);
+    children.push_back(std::move(area));
+    const Point from = inFinishFrame(lastRoutePoint_);
+    const double length = std::hypot(from.x, from.z);
+    const double heading = headingFrom(from, {});
+    int k = 0;
+    for (double d = kWayStep; d < length - kWayStep / 2; d += kWayStep, ++k) {
+      const double t = d / length;
+      Json way{{"name", "Way" + std::to_string(k)},
+               {"position", Json::array({tidy(from.x * (1 - t)), 0.05, tidy(from.z * (1 - t))})},
+               {"rotation", Json::array({0, heading, 0})}};
+      kinds_.apply("finishWay", way);
+      children.push_back(std::move(way));
+    }
+    Json& list = finish["children"];
+    if (!list.is_array()) list = Json::array();
+    for (Json& c : children) list.push_back(std::move(c));
   }
 
   // A point `ahead` metres along the finish's heading and `right` to its side.
@@ -493,6 +537,24 @@ class LevelWriter {
       children_.push_back(std::move(o));
       f.list->push_back(f.id);
     }
+  }
+
+  // A pump delivery ("Finish2" with "pump": k) shows pump k ("pump<k>", the
+  // run manager's C_2[k]) at the finish: the pump beside the truck and its
+  // own camera framing both, since the chase camera is off while it plays.
+  void writePumpScene() {
+    if (pump_ < 0) return;
+    const std::string id = "pump" + std::to_string(pump_);
+    for (const auto& [k, other] : out_.pumps)
+      if (k == pump_) field("finish").dot("pump").fail("pump " + std::to_string(k) + " is already shown by another level");
+    Json cam{{"name", "PumpCam"}, {"position", Json::array({-9, 5, -11})},
+             {"rotation", Json::array({0, headingFrom({-9, 0, -11}, {0, 0, 0}), 0})},
+             {"components", Json::array({Json{{"type", "Camera"}}})}};
+    Json o{{"name", "Pump" + std::to_string(pump_)}, {"id", id}, {"active", false}, {"position", position(finish_)},
+           {"rotation", Json::array({0, finishYaw_, 0})}, {"children", Json::array({std::move(cam)})}};
+    kinds_.apply("pumpScene", o);
+    children_.push_back(std::move(o));
+    out_.pumps.emplace_back(pump_, id);
   }
 
   void writeCoins() {
@@ -598,13 +660,22 @@ class LevelWriter {
   double finishYaw_ = 0;
   std::vector<std::size_t> chain_;  // indices in children_ of the route's stops
   bool hasHitchArea_ = false;
+  int pump_ = -1;  // the pump a pump delivery shows; -1: none
 };
 
 // Replaces the template's placeholders with the generated parts and expands
 // its repeats.
 class Filler {
  public:
-  explicit Filler(const Generated& g) : g_(g) {}
+  explicit Filler(const Generated& g) : g_(g) {
+    // "$pumps": the pump ids by pump number, which must run 0, 1, 2, ...
+    std::vector<std::pair<int, std::string>> pumps = g.pumps;
+    std::sort(pumps.begin(), pumps.end());
+    for (std::size_t k = 0; k < pumps.size(); ++k) {
+      if (pumps[k].first != static_cast<int>(k)) fail("levels: no level shows pump " + std::to_string(k));
+      pumpIds_.push_back(pumps[k].second);
+    }
+  }
 
   Json fill(const Json& v, const std::string& where) {
     if (v.is_string()) return text(v.get<std::string>(), where);
@@ -742,10 +813,12 @@ class Filler {
     if (name == "$drivers") return g_.drivers;
     if (name == "$workers") return g_.workers;
     if (name == "$gateKeepers") return g_.gateKeepers;
+    if (name == "$pumps") return pumpIds_;
     fail("template" + where + ": unknown placeholder '" + name + "'");
   }
 
   const Generated& g_;
+  Json pumpIds_ = Json::array();
   std::vector<Counter> counters_;
 };
 

@@ -28,7 +28,8 @@
 //   - a field value "$levels", "$routes", "$instructions", "$minutes",
 //     "$seconds", "$cams", "$drivers", "$workers", "$gateKeepers" (null on
 //     a level without one) or "$traffic" becomes the array with one entry
-//     per level (per traffic car for "$traffic");
+//     per level (per traffic car for "$traffic"); "$pumps" the pump scenes
+//     of the pump deliveries by pump number;
 //   - an element {"$repeat": N, "from": F, "as": "i", "item": X} of an
 //     array becomes N copies of X in which "{i}" in every text reads the
 //     copy's number from F (0 unless given) and "{i+1}" the number after it
@@ -38,7 +39,7 @@
 //   - the top-level "kinds" object gives, per kind of generated object
 //     ("checkpoint", "gate", "turn", "pump", "finish", "hitch",
 //     "hitchArea", "coin", "car", "obstacle", "start", "finishCam",
-//     "driver", "worker", "gateKeeper", "figure", "refuelProp"), extra keys merged into every object
+//     "driver", "worker", "gateKeeper", "figure", "refuelProp", "pumpScene"), extra keys merged into every object
 //     of that kind ("components", "children", "scale", "active"); it is not
 //     written to the scene.
 //
