@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <locale>
+#include <sstream>
 #include <string_view>
 #include <utility>
 
@@ -30,9 +32,12 @@ bool isPlainDecimal(const std::string& text, bool fraction) {
 
 bool parseSeconds(const std::string& text, double& out) {
   if (!isPlainDecimal(text, true)) return false;
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out, std::chars_format::fixed);
-  return ec == std::errc() && p == end && out <= 1e6;
+  // A stream in the classic locale rather than from_chars: the web build's
+  // standard library has no from_chars for floating point.
+  std::istringstream in(text);
+  in.imbue(std::locale::classic());
+  in >> out;
+  return !in.fail() && in.eof() && out <= 1e6;
 }
 
 template <class T>

@@ -100,8 +100,9 @@ DebugLog::Sink printLogLines(std::ostream& out, LogLevel level) {
 }
 
 std::unique_ptr<Runtime> makeGameRuntime(const Options& options, SaveData saveData, DebugLog::Sink sink,
-                                         std::ostream& err) {
+                                         std::ostream& err, std::function<void()> afterSave) {
   RuntimeOptions ro;
+  ro.afterSave = std::move(afterSave);
   ro.seed = options.seed;
   if (saveData == SaveData::PlayersFolder || !options.dataDir.empty()) {
     const std::filesystem::path dataDir =

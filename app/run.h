@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <optional>
@@ -27,9 +28,10 @@ enum class SaveData { PlayersFolder, OnlyWhenGiven };
 // A runtime that plays the game: every component, Bullet physics, the save
 // data as told, the log going to `sink`, and nothing kept that grows over a
 // long run (log lines, the sound journal). The store's message, if any, goes
-// to `err`.
+// to `err`; `afterSave`, when given, is called after each save that succeeded.
 [[nodiscard]] std::unique_ptr<Runtime> makeGameRuntime(const Options& options, SaveData saveData,
-                                                       DebugLog::Sink sink, std::ostream& err);
+                                                       DebugLog::Sink sink, std::ostream& err,
+                                                       std::function<void()> afterSave = {});
 // Loads the content and the first scene (--scene, or the build's first);
 // the scene's name, or nullopt after saying why on `err`.
 [[nodiscard]] std::optional<std::string> startGame(Runtime& runtime, const Options& options, std::ostream& err);

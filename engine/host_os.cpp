@@ -95,6 +95,14 @@ ReadStatus readRegularFile(const std::filesystem::path& path, std::uintmax_t max
 }
 
 int renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to) {
+#ifdef __EMSCRIPTEN__
+  // The browser's file system lives in this one program and has neither
+  // renameat2 nor hard links; nothing else can create `to` between the check
+  // and the rename.
+  struct stat info{};
+  if (::lstat(to.c_str(), &info) == 0) return EEXIST;
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+#else
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
   // The file system cannot rename without replacing: a hard link fails on an
@@ -104,6 +112,7 @@ int renameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
   const int err = errno;
   ::unlink(to.c_str());
   return err;
+#endif
 }
 
 bool isSymlink(const std::filesystem::path& path) {

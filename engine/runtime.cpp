@@ -17,12 +17,16 @@ namespace {
 class ReportedSettings final : public StoredSettings {
  public:
   // `log` gives the world's log, or null while the world is torn down.
-  ReportedSettings(StoredSettings& store, std::function<DebugLog*()> log) : store_(store), log_(std::move(log)) {}
+  ReportedSettings(StoredSettings& store, std::function<DebugLog*()> log, std::function<void()> afterSave)
+      : store_(store), log_(std::move(log)), afterSave_(std::move(afterSave)) {}
   [[nodiscard]] std::int32_t get(std::string_view key) const override { return store_.get(key); }
   void set(std::string_view key, std::int32_t value) override { store_.set(key, value); }
   [[nodiscard]] bool has(std::string_view key) const override { return store_.has(key); }
   bool save() override {
-    if (store_.save()) return true;
+    if (store_.save()) {
+      if (afterSave_) afterSave_();
+      return true;
+    }
     if (DebugLog* log = log_()) log->warn("Settings: " + store_.lastError());
     return false;
   }
@@ -31,6 +35,7 @@ class ReportedSettings final : public StoredSettings {
  private:
   StoredSettings& store_;
   std::function<DebugLog*()> log_;
+  std::function<void()> afterSave_;
 };
 
 }  // namespace
@@ -50,7 +55,8 @@ Runtime::Runtime(RuntimeOptions options)
     physics_ = std::move(scripted);
   }
   WorldServices services;
-  reportedSettings_ = std::make_unique<ReportedSettings>(*settings_, [this] { return world_ ? &world_->log() : nullptr; });
+  reportedSettings_ = std::make_unique<ReportedSettings>(
+      *settings_, [this] { return world_ ? &world_->log() : nullptr; }, std::move(options.afterSave));
   services.settings = reportedSettings_.get();
   services.physics = physics_.get();
   services.app = &app_;

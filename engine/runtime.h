@@ -24,6 +24,9 @@ struct RuntimeOptions {
   int framesPerSecond = 60;
   // The settings store; an in-memory store when not given.
   std::unique_ptr<StoredSettings> settings;
+  // Called after each save the game made that succeeded (the browser copies
+  // the store to its persistent storage then).
+  std::function<void()> afterSave;
   // The physics backend; the scripted backend when not given.
   std::unique_ptr<PhysicsBackend> physics;
   // Registers component classes; the engine's own when not given.

@@ -11,11 +11,11 @@
 //   }
 //   startSequence(Fuelling());
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <utility>
 
+#include "platform/coroutine.h"
 #include "platform/game_clock.h"
 
 namespace hauler {
@@ -31,15 +31,15 @@ class TimedSequence {
     std::int64_t frame = 0;
 
     TimedSequence get_return_object() { return TimedSequence(Handle::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
+    coro::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { std::terminate(); }
 
     // Whether the current wait has ended, by the clock of this frame.
     [[nodiscard]] bool ready() const;
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   TimedSequence(TimedSequence&& o) noexcept : h_(std::exchange(o.h_, {})) {}
   TimedSequence& operator=(TimedSequence&& o) noexcept {

@@ -412,7 +412,7 @@ void World::startSequence(Component& owner, TimedSequence sequence) {
 // may start others), but nothing is removed from it before runSequences
 // compacts it, so the index stays good.
 void World::resume(std::size_t index) {
-  const TimedSequence::Handle h = sequences_[index].handle;
+  TimedSequence::Handle h = sequences_[index].handle;  // not const: experimental handles resume only when mutable
   sequences_[index].running = true;
   h.resume();
   Sequence& s = sequences_[index];

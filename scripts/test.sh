@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds hauler and runs every test: a Debug build with warnings as errors,
 # then the sanitizer build (ASan and UBSan) over the same tests, then the
-# fuzzers for a bounded time each.
+# fuzzers for a bounded time each, then the web build's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -21,3 +21,6 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # ---- Fuzzing: every harness of fuzz/ for FUZZ_SECONDS (default 60) each,
 # all at once, in its own clang build (build-fuzz).
 bash scripts/fuzz.sh
+
+# ---- The web build: WebAssembly, a few levels under node, the browser test.
+bash scripts/web.sh test

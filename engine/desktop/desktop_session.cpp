@@ -95,7 +95,23 @@ ScreenLayout DesktopSession::layout() const {
 
 void DesktopSession::handlePointer(const SDL_Event& e) {
   const ScreenLayout screen = layout();
+  // Fingers come as finger events; the mouse events SDL or the system make
+  // up from them would press every button a second time.
+  if ((e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_MOUSEMOTION) &&
+      e.button.which == SDL_TOUCH_MOUSEID)
+    return;
   switch (e.type) {
+    case SDL_FINGERDOWN: {
+      const float x = e.tfinger.x * screen.width, y = e.tfinger.y * screen.height;
+      if (!ads_.pointerDown(screen, x, y)) ui_.pointerDown(scene_, screen, x, y, e.tfinger.fingerId);
+      break;
+    }
+    case SDL_FINGERUP:
+      ui_.pointerUp(scene_, screen, e.tfinger.x * screen.width, e.tfinger.y * screen.height, e.tfinger.fingerId);
+      break;
+    case SDL_FINGERMOTION:
+      ui_.pointerMove(scene_, screen, e.tfinger.x * screen.width, e.tfinger.y * screen.height, e.tfinger.fingerId);
+      break;
     case SDL_MOUSEBUTTONDOWN: {
       if (e.button.button != SDL_BUTTON_LEFT) return;
       const auto x = static_cast<float>(e.button.x), y = static_cast<float>(e.button.y);

@@ -1,7 +1,5 @@
 #include "engine/desktop/desktop_window.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
 #include <SDL.h>
 #include <imgui.h>
 #include <stb_image_write.h>
@@ -10,6 +8,7 @@
 #include <cstdlib>
 
 #include "backends/imgui_impl_opengl3.h"
+#include "engine/desktop/gl.h"
 #include "backends/imgui_impl_sdl.h"
 
 namespace hauler {
@@ -50,6 +49,8 @@ bool DesktopWindow::displayAvailable() {
 }
 
 std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options, std::string& error) {
+  // Touch screens are read as fingers, each on its own (see UiOverlay).
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("no display: ") + SDL_GetError();
     return nullptr;
@@ -64,9 +65,15 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
     return nullptr;
   }
   std::unique_ptr<DesktopWindow> w(new DesktopWindow());
+#ifdef __EMSCRIPTEN__
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);  // WebGL 2
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+#else
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+#endif
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -90,7 +97,7 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
   ImGui::CreateContext();
   ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini beside the game
   loadFont(options.fontFile);
-  w->imgui_ = ImGui_ImplSDL2_InitForOpenGL(w->window_, w->context_) && ImGui_ImplOpenGL3_Init("#version 330 core");
+  w->imgui_ = ImGui_ImplSDL2_InitForOpenGL(w->window_, w->context_) && ImGui_ImplOpenGL3_Init(kUiShaderVersion);
   if (!w->imgui_) {
     error = "cannot start the UI on OpenGL 3.3";
     return nullptr;

@@ -1,14 +1,11 @@
 #include "engine/desktop/scene_renderer.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <GL/glext.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
 
+#include "engine/desktop/gl.h"
 #include "platform/rendering.h"
 #include "platform/scene_object.h"
 
@@ -16,8 +13,7 @@ namespace hauler {
 
 namespace {
 
-constexpr const char* kVertexShader = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
+constexpr const char* kVertexShader = R"(layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 uniform mat4 uModel;
 uniform mat3 uNormal;
@@ -32,8 +28,7 @@ void main() {
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
-in vec3 vNormal;
+constexpr const char* kFragmentShader = R"(in vec3 vNormal;
 in vec3 vWorld;
 uniform vec4 uColor;
 uniform vec3 uLightDir;
@@ -148,7 +143,8 @@ MeshData cylinderData() {
 
 std::uint32_t compile(GLenum kind, const char* source) {
   const GLuint s = glCreateShader(kind);
-  glShaderSource(s, 1, &source, nullptr);
+  const char* parts[] = {kShaderVersion, source};
+  glShaderSource(s, 2, parts, nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);

@@ -1,7 +1,5 @@
 #include "engine/desktop/ui_overlay.h"
 
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
 #include <imgui.h>
 #include <stb_image.h>
 
@@ -12,6 +10,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "engine/desktop/gl.h"
 #include "engine/desktop/screen_plan.h"
 
 #include "platform/world.h"
@@ -157,29 +156,43 @@ std::optional<Pedal> UiOverlay::controlAt(const FrameScene& scene, float x, floa
   return std::nullopt;
 }
 
-void UiOverlay::pointerDown(const FrameScene& scene, const ScreenLayout& screen, float x, float y) {
+bool UiOverlay::held(const Component& c) const {
+  return std::any_of(captured_.begin(), captured_.end(), [&](const auto& p) { return p.second.get() == &c; });
+}
+
+bool UiOverlay::held(Pedal pedal) const {
+  return std::any_of(heldControls_.begin(), heldControls_.end(), [&](const auto& p) { return p.second == pedal; });
+}
+
+void UiOverlay::pointerDown(const FrameScene& scene, const ScreenLayout& screen, float x, float y, PointerId pointer) {
   Widget* w = topmostAt(scene, screen, x, y);
   if (auto* button = dynamic_cast<ButtonWidget*>(w); button && button->interactable) {
-    captured_ = button;
+    captured_[pointer] = button;
     button->press();
     return;
   }
   if (auto* slider = dynamic_cast<ValueSlider*>(w)) {
-    captured_ = slider;
+    captured_[pointer] = slider;
     setSlider(scene, *slider, screen, x);
     return;
   }
-  if (!w) heldControl_ = controlAt(scene, x, y);
+  if (w) return;
+  if (const std::optional<Pedal> control = controlAt(scene, x, y)) heldControls_[pointer] = *control;
 }
 
-void UiOverlay::pointerMove(const FrameScene& scene, const ScreenLayout& screen, float x, float /*y*/) {
-  if (auto* slider = dynamic_cast<ValueSlider*>(captured_.get())) setSlider(scene, *slider, screen, x);
+void UiOverlay::pointerMove(const FrameScene& scene, const ScreenLayout& screen, float x, float /*y*/,
+                            PointerId pointer) {
+  const auto it = captured_.find(pointer);
+  if (it == captured_.end()) return;
+  if (auto* slider = dynamic_cast<ValueSlider*>(it->second.get())) setSlider(scene, *slider, screen, x);
 }
 
-void UiOverlay::pointerUp(const FrameScene& scene, const ScreenLayout& screen, float x, float y) {
-  heldControl_.reset();
-  auto* button = dynamic_cast<ButtonWidget*>(captured_.get());
-  captured_.reset();
+void UiOverlay::pointerUp(const FrameScene& scene, const ScreenLayout& screen, float x, float y, PointerId pointer) {
+  heldControls_.erase(pointer);
+  const auto it = captured_.find(pointer);
+  if (it == captured_.end()) return;
+  auto* button = dynamic_cast<ButtonWidget*>(it->second.get());
+  captured_.erase(it);
   if (!button) return;
   button->release();
   // The release may have changed the scene; click only a button still there.
@@ -194,30 +207,36 @@ void UiOverlay::setSlider(const FrameScene& scene, ValueSlider& slider, const Sc
 
 TouchDrive UiOverlay::applyDrive(const FrameScene& scene) {
   TouchDrive drive;
-  const std::optional<Pedal> held = scene.vehicle && !scene.controls.empty() ? heldControl_ : std::nullopt;
+  const bool driving = scene.vehicle && !scene.controls.empty();
   // Release what is no longer held, whichever truck it belongs to.
   for (auto it = pressedPedals_.begin(); it != pressedPedals_.end();) {
-    if (held == it->first) {
+    if (driving && held(it->first)) {
       ++it;
       continue;
     }
     if (auto* p = dynamic_cast<PedalButton*>(it->second.get())) p->release();
     it = pressedPedals_.erase(it);
   }
-  if (!held) return drive;
-  for (const auto& ref : scene.vehicle->pedals)
-    if (PedalButton* p = ref.get(); p && p->pedal == *held) {
-      p->press();
-      pressedPedals_[*held] = p;
-      return drive;
+  if (!driving) return drive;
+  for (const auto& [pointer, pedal] : heldControls_) {
+    const auto own = std::find_if(scene.vehicle->pedals.begin(), scene.vehicle->pedals.end(),
+                                  [pedal = pedal](const auto& ref) { return ref.get() && ref.get()->pedal == pedal; });
+    if (own != scene.vehicle->pedals.end()) {
+      own->get()->press();
+      pressedPedals_[pedal] = own->get();
+      continue;
     }
-  switch (*held) {
-    case Pedal::Gas: drive.throttle = 1; break;
-    case Pedal::Brake: drive.throttle = -1; break;
-    case Pedal::HandBrake: drive.handBrake = true; break;
-    case Pedal::SteerLeft: drive.steer = -1; break;
-    case Pedal::SteerRight: drive.steer = 1; break;
+    // Opposite controls held together cancel out, as opposite keys do.
+    switch (pedal) {
+      case Pedal::Gas: drive.throttle += 1; break;
+      case Pedal::Brake: drive.throttle -= 1; break;
+      case Pedal::HandBrake: drive.handBrake = true; break;
+      case Pedal::SteerLeft: drive.steer -= 1; break;
+      case Pedal::SteerRight: drive.steer += 1; break;
+    }
   }
+  drive.throttle = std::clamp(drive.throttle, -1.0f, 1.0f);
+  drive.steer = std::clamp(drive.steer, -1.0f, 1.0f);
   return drive;
 }
 
@@ -262,12 +281,12 @@ void UiOverlay::drawWidget(ImDrawList& list, const Widget& w, const PixelRect& r
   } else if (const auto* button = dynamic_cast<const ButtonWidget*>(&w)) {
     Color c = button->sprite.empty() ? kButtonColor : button->sprite.color;
     if (!button->interactable) c.a *= 0.45f;
-    const bool held = captured_.get() == button;
+    const bool pressed = held(*button);
     if (const unsigned tex = button->sprite.file.empty() ? 0 : texture(button->sprite.file))
       list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(tex)), a, b, {0, 0}, {1, 1},
-                    rgba(c, held ? 0.7f : 1));
+                    rgba(c, pressed ? 0.7f : 1));
     else
-      list.AddRectFilled(a, b, rgba(c, held ? 0.7f : 1), 10 * s);
+      list.AddRectFilled(a, b, rgba(c, pressed ? 0.7f : 1), 10 * s);
     const float size = std::min((r.y1 - r.y0) * 0.45f, 30 * s);
     drawText(list, texts_.translate(button->label), r, size, rgba({1, 1, 1, button->interactable ? 1.0f : 0.6f}));
   } else if (const auto* label = dynamic_cast<const TextLabel*>(&w)) {
@@ -286,7 +305,7 @@ void UiOverlay::drawControls(ImDrawList& list, const FrameScene& scene, const Sc
   const float s = screen.scale();
   for (const ShownControl& c : scene.controls) {
     const PixelRect& r = c.rect;
-    list.AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, rgba(heldControl_ == c.pedal ? kControlHeldColor : kControlColor),
+    list.AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, rgba(held(c.pedal) ? kControlHeldColor : kControlColor),
                        16 * s);
     drawText(list, texts_.translate(labelOf(c.pedal)), r, std::min(30 * s, (r.y1 - r.y0) * 0.4f),
              rgba({1, 1, 1, 0.9f}));

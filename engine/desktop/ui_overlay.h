@@ -13,6 +13,7 @@
 // add to the input axes the drive controller reads. A kind whose pedal the
 // scene already shows as a widget of its own gets no extra control.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -47,12 +48,18 @@ class UiOverlay {
   // and the drawing then use the plan.
   void layOut(FrameScene& scene, const ScreenLayout& screen, const std::vector<PixelRect>& banners) const;
 
-  // Pointer events in window coordinates, against the scene as last laid out.
-  void pointerDown(const FrameScene& scene, const ScreenLayout& screen, float x, float y);
-  void pointerMove(const FrameScene& scene, const ScreenLayout& screen, float x, float y);
-  void pointerUp(const FrameScene& scene, const ScreenLayout& screen, float x, float y);
+  // Which pointer an event is from: the mouse, or a finger by its number.
+  using PointerId = std::int64_t;
+  static constexpr PointerId kMouse = -1;
 
-  // Presses and releases the truck's pedals from the held control; returns
+  // Pointer events in window coordinates, against the scene as last laid
+  // out. Each pointer holds what it pressed on its own, so one finger can
+  // steer while another holds the gas.
+  void pointerDown(const FrameScene& scene, const ScreenLayout& screen, float x, float y, PointerId pointer = kMouse);
+  void pointerMove(const FrameScene& scene, const ScreenLayout& screen, float x, float y, PointerId pointer = kMouse);
+  void pointerUp(const FrameScene& scene, const ScreenLayout& screen, float x, float y, PointerId pointer = kMouse);
+
+  // Presses and releases the truck's pedals from the held controls; returns
   // what goes to the axes instead.
   [[nodiscard]] TouchDrive applyDrive(const FrameScene& scene);
 
@@ -84,8 +91,11 @@ class UiOverlay {
 
   std::filesystem::path contentDir_;
   std::map<std::string, Texture> textures_;
-  Ref<Component> captured_;  // the button or slider the pointer holds
-  std::optional<Pedal> heldControl_;
+  [[nodiscard]] bool held(const Component& c) const;
+  [[nodiscard]] bool held(Pedal pedal) const;
+
+  std::map<PointerId, Ref<Component>> captured_;  // the button or slider each pointer holds
+  std::map<PointerId, Pedal> heldControls_;
   std::map<Pedal, Ref<Component>> pressedPedals_;
 };
 

@@ -27,6 +27,8 @@ TEST(SaveFailures, AFailedSaveInTheGameIsLoggedAndTheGameRunsOn) {
   MemoryStore& store = *owned;
   RuntimeOptions options = test::gameOptions();
   options.settings = std::move(owned);
+  int afterSave = 0;  // the browser copies the store to its storage then
+  options.afterSave = [&afterSave] { ++afterSave; };
   Runtime rt(std::move(options));
   test::loadBuilt(rt, "Garage", [](World& w) { w.create("Truck"); });
   rt.step();
@@ -38,6 +40,7 @@ TEST(SaveFailures, AFailedSaveInTheGameIsLoggedAndTheGameRunsOn) {
   EXPECT_EQ(seenByTheGame.lastError(), "Could not save settings to \"settings.db\": database or disk is full");
   EXPECT_EQ(rt.log().count("Settings: Could not save settings to \"settings.db\": database or disk is full"), 1);
   EXPECT_EQ(store.savedValues().at("Cash"), 100);
+  EXPECT_EQ(afterSave, 0);
 
   const double before = rt.world().clock().time();
   rt.step(60);
@@ -45,6 +48,7 @@ TEST(SaveFailures, AFailedSaveInTheGameIsLoggedAndTheGameRunsOn) {
   EXPECT_EQ(seenByTheGame.get("Cash"), 850);
   EXPECT_TRUE(seenByTheGame.save());
   EXPECT_EQ(store.savedValues().at("Cash"), 850);
+  EXPECT_EQ(afterSave, 1);
   // Only the failed save was reported.
   const auto& lines = rt.log().lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const LogLine& l) { return l.level == LogLine::Level::Warning; }), 1);

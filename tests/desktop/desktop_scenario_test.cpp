@@ -23,14 +23,21 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:swrast_dri.s
 namespace hauler::test {
 namespace {
 
-// What a screen's handler does with its buttons: opens or closes a panel.
+// What a screen's handler does with its buttons: opens, closes or toggles a
+// panel (a toggle shows a button clicked twice).
 class PanelOpener : public ScriptComponent {
  public:
   static void describe(TypeBuilder<PanelOpener>& t) {
-    t.field("panel", &PanelOpener::panel).method("Open", &PanelOpener::Open).method("Close", &PanelOpener::Close);
+    t.field("panel", &PanelOpener::panel)
+        .method("Open", &PanelOpener::Open)
+        .method("Close", &PanelOpener::Close)
+        .method("Toggle", &PanelOpener::Toggle);
   }
   void Open() { set(true); }
   void Close() { set(false); }
+  void Toggle() {
+    if (SceneObject* p = panel.get()) set(!p->activeSelf());
+  }
   Ref<SceneObject> panel;
 
  private:
@@ -70,7 +77,7 @@ void buildMenu(World& w) {
   play.add<ButtonWidget>([&](ButtonWidget& b) {
     b.rect = kPlayRect;
     b.label = "Play";
-    b.onClick = {&menu, "PanelOpener", "Open", {}};
+    b.onClick = {&menu, "PanelOpener", "Toggle", {}};
   });
 }
 
@@ -209,6 +216,68 @@ INSTANTIATE_TEST_SUITE_P(
                                   DesktopTest::push(SDL_MOUSEBUTTONDOWN, (g.x0 + g.x1) / 2, (g.y0 + g.y1) / 2);
                                 }}),
     [](const ::testing::TestParamInfo<DriveCase>& i) { return std::string(i.param.name); });
+
+void pushFinger(Uint32 type, SDL_FingerID finger, const PixelRect& on, const ScreenLayout& screen) {
+  SDL_Event e{};
+  e.type = type;
+  e.tfinger.fingerId = finger;
+  e.tfinger.x = (on.x0 + on.x1) / 2 / screen.width;
+  e.tfinger.y = (on.y0 + on.y1) / 2 / screen.height;
+  SDL_PushEvent(&e);
+}
+
+TEST_F(DesktopTest, ATapIsOneClickThoughTheSystemAlsoSendsItAsTheMouse) {
+  Runtime rt(fixtureOptions(false));
+  loadBuilt(rt, "Menu", buildMenu);
+  open(rt);
+  frames(1);
+  const PixelRect play = onScreen(kPlayRect);
+  pushFinger(SDL_FINGERDOWN, 7, play, session_->layout());
+  pushFinger(SDL_FINGERUP, 7, play, session_->layout());
+  for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.which = SDL_TOUCH_MOUSEID;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = static_cast<int>(play.x0 + 10);
+    e.button.y = static_cast<int>(play.y0 + 10);
+    SDL_PushEvent(&e);
+  }
+  frames(1);
+  // Play toggles the panel: two clicks would have closed it again.
+  EXPECT_TRUE(rt.world().findNamed("TruckClassPanel"));
+}
+
+TEST_F(DesktopTest, EachFingerHoldsItsOwnDrivingControl) {
+  Runtime rt(fixtureOptions(true));
+  loadBuilt(rt, "Level", buildLevel);
+  open(rt);
+  frames(30);
+  click(kOkRect);
+  frames(1);
+  const ScreenLayout screen = session_->layout();
+  const PixelRect gas = onScreen(UiOverlay::controlRect(Pedal::Gas));
+  const PixelRect right = onScreen(UiOverlay::controlRect(Pedal::SteerRight));
+  const InputState& input = rt.input();
+  const auto axes = [&] {
+    return std::pair(input.axis(VehicleDriveController::kThrottleAxis), input.axis(VehicleDriveController::kSteerAxis));
+  };
+
+  pushFinger(SDL_FINGERDOWN, 1, gas, screen);
+  frames(1);
+  EXPECT_EQ(axes(), std::pair(1.0f, 0.0f));
+  pushFinger(SDL_FINGERDOWN, 2, right, screen);
+  frames(1);
+  EXPECT_EQ(axes(), std::pair(1.0f, 1.0f)) << "the second finger steers while the first holds the gas";
+  // The steering finger moves about and lifts: the gas stays held.
+  pushFinger(SDL_FINGERMOTION, 2, onScreen(kOkRect), screen);
+  pushFinger(SDL_FINGERUP, 2, onScreen(kOkRect), screen);
+  frames(1);
+  EXPECT_EQ(axes(), std::pair(1.0f, 0.0f));
+  pushFinger(SDL_FINGERUP, 1, gas, screen);
+  frames(1);
+  EXPECT_EQ(axes(), std::pair(0.0f, 0.0f));
+}
 
 TEST_F(DesktopTest, BannerPlaceholderAppearsWhereTheNetworkShowsItAndGoesWhenHidden) {
   Runtime rt(fixtureOptions(false));

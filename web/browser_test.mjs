@@ -1,0 +1,209 @@
+// The browser test of hauler's web build: Debian's Chromium, headless with
+// software WebGL 2, driven by puppeteer-core at a phone's size with touch.
+//
+//   node browser_test.mjs SITE_DIR [SCREENSHOT_DIR]
+//
+// It serves SITE_DIR on 127.0.0.1, plays as a player would by touch (Play,
+// a truck class, a truck, the city, level 1, past the full-screen ad, "Ok",
+// then gas with one finger while another steers) and reads the game's state
+// from the page's read-only hook (window.hauler.state()). Then the autopilot
+// completes city level 1 inside the page (?autoplay=city:0); once that save
+// has reached the browser's storage the page is reloaded and must show the
+// cash and the opened level; a stored file damaged behind the game's back is
+// moved aside on the next start. It prints the page's figures (download size,
+// first frame, frame rate) and ends with "N passed, M failed".
+
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import puppeteer from 'puppeteer-core';
+
+const site = path.resolve(process.argv[2] || '../build-web/game/site');
+const screenshots = process.argv[3] ? path.resolve(process.argv[3]) : null;
+if (screenshots) fs.mkdirSync(screenshots, { recursive: true });
+const phone = { width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
+const kMaxMenuDownload = 4 * 1024 * 1024;  // gzipped bytes before the menu
+
+let passed = 0, failed = 0;
+function check(what, ok, detail = '') {
+  if (ok) passed++;
+  else failed++;
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}${detail ? ` (${detail})` : ''}`);
+  return ok;
+}
+
+// A static server for the site; it counts the gzipped size of what it sends.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+let servedGzip = 0;
+const server = http.createServer((req, res) => {
+  const name = new URL(req.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
+  if (name === '/blank.html') {  // a page of the site without the game
+    res.writeHead(200, { 'Content-Type': 'text/html' });
+    res.end('<!doctype html><title>blank</title><link rel="icon" href="data:,">');
+    return;
+  }
+  const file = path.join(site, path.normalize(name));
+  if (!file.startsWith(site + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    res.writeHead(404);
+    res.end();
+    return;
+  }
+  const body = fs.readFileSync(file);
+  servedGzip += zlib.gzipSync(body, { level: 9 }).length;
+  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+  res.end(body);
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'hauler-browser-'));
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  userDataDir: profile,
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
+});
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const state = (page) => page.evaluate(() => window.hauler.state());
+
+// Polls the hook until `test` holds; the last state, or null on time-out.
+async function waitFor(page, what, test, seconds = 60) {
+  const end = Date.now() + seconds * 1000;
+  let s = null;
+  while (Date.now() < end) {
+    s = await state(page);
+    if (s && s.scene && test(s)) return s;
+    await sleep(100);
+  }
+  console.log(`timed out waiting for ${what}; last state: ${JSON.stringify(s)}`);
+  return null;
+}
+
+const button = (s, name) => s.buttons.find((b) => b.name === name && b.interactable);
+
+// Taps the named button once it is on screen, closing a full-screen ad first.
+async function tap(page, name) {
+  const s = await waitFor(page, `the button ${name}`, (t) => t.adClose || button(t, name));
+  if (!s) return false;
+  if (s.adClose) {
+    await page.touchscreen.tap(s.adClose.x, s.adClose.y);
+    await sleep(300);
+    return tap(page, name);
+  }
+  const b = button(s, name);
+  await page.touchscreen.tap(b.x, b.y);
+  return true;
+}
+
+async function shoot(page, name) {
+  if (screenshots) await page.screenshot({ path: path.join(screenshots, name) });
+}
+
+let page = await browser.newPage();
+page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
+page.on('console', (m) => { if (m.type() === 'error') console.log(`page: ${m.text()}`); });
+await page.setViewport(phone);
+
+try {
+  // ---- Load to the menu: download size and the first frame.
+  servedGzip = 0;
+  await page.goto(`${origin}/`);
+  let s = await waitFor(page, 'the menu', (t) => t.scene === 'MainMenu' && button(t, 'Play'));
+  check('the page loads to the menu', s !== null);
+  if (s) {
+    console.log(`figure: download before the menu ${(servedGzip / 1048576).toFixed(2)} MB gzipped`);
+    console.log(`figure: first frame ${Math.round(s.firstFrameMs)} ms after the page started loading`);
+    check('download before the menu is at most 4 MB gzipped', servedGzip <= kMaxMenuDownload, `${servedGzip} bytes`);
+    check('the canvas fills the phone screen', s.screen[0] === phone.width && s.screen[1] === phone.height,
+          JSON.stringify(s.screen));
+    await shoot(page, 'web-menu-landscape.png');
+  }
+
+  // ---- By touch into city level 1.
+  let into = true;
+  for (const name of ['Play', 'MST', 'Select', 'SCLS', 'LevelSC0', 'Ok']) into = into && (await tap(page, name));
+  s = into && (await waitFor(page, 'the level without its briefing', (t) => t.scene === 'GamePlay' && t.truck && !button(t, 'Ok')));
+  check('taps lead from the menu through the truck and level choice into city level 1', !!s);
+
+  if (s) {
+    // ---- Two fingers: one holds GAS, the other steers right.
+    await sleep(1000);  // the truck settles on its wheels
+    const start = await state(page);
+    const cdp = await page.createCDPSession();
+    const gas = start.controls.gas, steer = start.controls.right;
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...gas, id: 1 }] });
+    await sleep(1500);
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...gas, id: 1 }, { ...steer, id: 2 }] });
+    await sleep(2500);
+    const held = await state(page);
+    await shoot(page, 'web-driving-landscape.png');
+    await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    const moved = Math.hypot(held.truck.x - start.truck.x, held.truck.z - start.truck.z);
+    const turned = Math.abs(((held.truck.heading - start.truck.heading + 540) % 360) - 180);
+    check('holding GAS with one finger drives the truck', moved > 3, `${moved.toFixed(1)} m`);
+    check('a second finger on the steering turns it meanwhile', turned > 5, `${turned.toFixed(1)} degrees`);
+    console.log(`figure: ${held.fps.toFixed(1)} frames a second on city level 1 at ${phone.width}x${phone.height}`);
+  }
+
+  // ---- The autopilot completes a level in the page; the save survives a reload.
+  const before = await state(page);
+  await page.goto(`${origin}/?autoplay=city:0`);
+  s = await waitFor(page, 'the autoplay run and its save', (t) => t.autoplayStatus >= 0 && t.saves.requested > 0 &&
+                    t.saves.durable >= t.saves.requested, 120);
+  check('the autopilot completes city level 1 in the page', s && s.autoplayStatus === 0,
+        s ? `status ${s.autoplayStatus}` : 'no result');
+  await page.goto(`${origin}/`);
+  s = await waitFor(page, 'the menu after the reload', (t) => t.scene === 'MainMenu');
+  check('after a reload the level\'s cash is kept', s && s.cash === before.cash + 750, s ? `cash ${s.cash}` : '');
+  check('after a reload the next city level is open', s && s.cityLevelsOpen === 1, s ? `open ${s.cityLevelsOpen}` : '');
+
+  // ---- A damaged store in the browser's storage is moved aside, as on the
+  // desktop, and the game starts afresh. The store is damaged from a page of
+  // the same origin without the game, which would copy its own back.
+  await page.goto(`${origin}/blank.html`);
+  const damaged = await page.evaluate(damageStoredSettings);
+  await page.goto(`${origin}/`);
+  s = await waitFor(page, 'the menu after the damage', (t) => t.scene === 'MainMenu');
+  check('a damaged stored file is moved aside and the game starts afresh',
+        damaged && s && s.cash === 0 && s.dataFiles.some((f) => f.startsWith('settings.db.unreadable-')),
+        s ? `files ${JSON.stringify(s.dataFiles)}, cash ${s.cash}` : '');
+
+  // ---- Portrait, for the docs.
+  if (screenshots) {
+    await page.setViewport({ ...phone, width: phone.height, height: phone.width });
+    await sleep(1000);
+    await shoot(page, 'web-menu-portrait.png');
+  }
+} catch (e) {
+  check('the browser test runs to its end', false, e.stack);
+} finally {
+  await browser.close();
+  server.close();
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+
+// Runs in the page: overwrites the stored settings file in IndexedDB (as
+// emscripten's IDBFS keeps it) with bytes that are no SQLite database.
+async function damageStoredSettings() {
+  const request = (r) => new Promise((resolve, reject) => {
+    r.onsuccess = () => resolve(r.result);
+    r.onerror = () => reject(r.error);
+  });
+  const db = await request(indexedDB.open('/data'));
+  const tx = db.transaction('FILE_DATA', 'readwrite');
+  const files = tx.objectStore('FILE_DATA');
+  const entry = await request(files.get('/data/settings.db'));
+  if (!entry) return false;
+  entry.contents = new TextEncoder().encode('this is not a settings store, it only stands where one was');
+  entry.timestamp = new Date();
+  files.put(entry, '/data/settings.db');
+  await new Promise((resolve) => { tx.oncomplete = resolve; });
+  db.close();
+  return true;
+}
+
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
