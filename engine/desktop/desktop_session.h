@@ -18,6 +18,7 @@
 #include "engine/desktop/ad_overlay.h"
 #include "engine/desktop/desktop_window.h"
 #include "engine/desktop/frame_scene.h"
+#include "engine/desktop/gamepad.h"
 #include "engine/desktop/input_mapper.h"
 #include "engine/desktop/render/scene_renderer.h"
 #include "engine/desktop/sound_mixer.h"
@@ -80,6 +81,7 @@ class DesktopSession {
   [[nodiscard]] FrameStats& stats() { return stats_; }
   [[nodiscard]] const SoundMixer& mixer() const { return mixer_; }
   [[nodiscard]] ScreenLayout layout() const;
+  [[nodiscard]] int gamepadCount() const { return pads_.count(); }
 
   static constexpr int kMaxStepsPerFrame = 4;
 
@@ -98,6 +100,7 @@ class DesktopSession {
   UiOverlay ui_;
   AdOverlay ads_;
   InputMapper keys_;
+  Gamepads pads_;
   SoundMixer mixer_;
   FrameScene scene_;
   FrameStats stats_;
