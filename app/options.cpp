@@ -52,6 +52,12 @@ bool parseSeed(const std::string& text, std::uint32_t& out) { return parseWhole(
 
 bool parseTruck(const std::string& text, std::int32_t& out) { return parseWhole(text, out); }
 
+constexpr std::int32_t kMaxJobs = 256;
+
+bool parseJobs(const std::string& text, std::int32_t& out) {
+  return parseWhole(text, out) && out >= 1 && out <= kMaxJobs;
+}
+
 bool parsePasses(const std::string& text, std::int32_t& out) {
   return parseWhole(text, out) && out >= 1 && out <= kMaxSoakPasses;
 }
@@ -95,6 +101,9 @@ std::string usage() {
          "                     Save data stays in memory unless --data-dir is given\n"
          "  --truck N          with --autoplay: drive truck N (default: the first truck of\n"
          "                     each level's class, 0, 3 or 6)\n"
+         "  --jobs N           with --autoplay: play N levels at once in worker processes\n"
+         "                     (default: one per core); the table and the save data come out\n"
+         "                     as with --jobs 1\n"
          "  --soak N           with --autoplay: play the levels N times over in one run and\n"
          "                     print the resident memory after each pass (exit status 0 only\n"
          "                     if every level completed and the last pass used at most 5%\n"
@@ -176,6 +185,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       }
     } else if (a == "--crash") {
       r.options.crash = true;
+    } else if (a == "--jobs") {
+      std::int32_t n = 0;
+      if (auto v = value(i, a)) {
+        if (parseJobs(*v, n)) r.options.jobs = n;
+        else r.error = "option --jobs: '" + *v + "' is not a number of worker processes from 1 to 256";
+      }
     } else if (a == "--soak") {
       if (auto v = value(i, a)) {
         if (!parsePasses(*v, r.options.soak)) r.error = "option --soak: '" + *v + "' is not a number of passes from 1 to 1000";
@@ -186,6 +201,9 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   }
   if (r.error.empty() && r.options.truck && r.options.autoplay.empty()) r.error = "option --truck needs --autoplay";
   if (r.error.empty() && r.options.soak > 0 && r.options.autoplay.empty()) r.error = "option --soak needs --autoplay";
+  if (r.error.empty() && r.options.jobs && r.options.autoplay.empty()) r.error = "option --jobs needs --autoplay";
+  if (r.error.empty() && r.options.jobs && (r.options.soak > 0 || !r.options.record.empty()))
+    r.error = "option --jobs cannot be combined with --soak or --record, which play in one process";
   if (r.error.empty() && r.options.crash && r.options.autoplay.empty()) r.error = "option --crash needs --autoplay";
   if (r.error.empty() && r.options.crash && r.options.soak > 0) r.error = "option --crash cannot be combined with --soak";
   if (r.error.empty() && !r.options.record.empty() && r.options.autoplay.size() != 1)

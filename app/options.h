@@ -32,6 +32,7 @@ struct Options {
   std::optional<std::int32_t> truck;  // --truck: every level with this truck
   std::int32_t soak = 0;              // --soak: passes over the autoplay levels; 0: one, no figures
   bool crash = false;                 // --crash: the autopilot drives each level into its failure
+  std::optional<std::int32_t> jobs;   // --jobs: autoplay worker processes; unset: one per core
   // --log-level; unset: info, or warning under --autoplay, whose table is
   // the output.
   std::optional<LogLevel> logLevel;

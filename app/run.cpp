@@ -1,5 +1,7 @@
 #include "app/run.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "engine/game_settings.h"
 #include "engine/host_os.h"
 #include "engine/install_dirs.h"
+#include "engine/memory_store.h"
 #include "engine/runtime.h"
 #include "engine/sqlite_store.h"
 #include "platform/path_mover.h"
@@ -111,6 +114,8 @@ std::unique_ptr<Runtime> makeGameRuntime(const Options& options, SaveData saveDa
     if (!opened.message.empty()) err << "hauler: " << opened.message << "\n";
     ro.settings = std::move(opened.store);
   }
+  if (saveData == SaveData::LevelsApart)
+    ro.settings = std::make_unique<LevelSaveData>(ro.settings ? std::move(ro.settings) : std::make_unique<MemoryStore>());
   ro.physics = std::make_unique<BulletPhysics>();
   ro.registerComponents = registerAllComponents;
   auto runtime = std::make_unique<Runtime>(std::move(ro));
@@ -149,10 +154,16 @@ int runAutoplay(const Options& options, std::ostream& out, std::ostream& err) {
   // The bot earns cash and unlocks levels: it keeps to memory unless told
   // where to save, so a player's own progress is never touched. The table is
   // the output; diagnostics and warnings go beside it.
-  const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::OnlyWhenGiven, printLogLines(err, logLevel(options, LogLevel::Warning)), err);
+  const bool apart = options.soak == 0;
+  const std::unique_ptr<Runtime> game = makeGameRuntime(options, apart ? SaveData::LevelsApart : SaveData::OnlyWhenGiven,
+                                                        printLogLines(err, logLevel(options, LogLevel::Warning)), err);
   Runtime& runtime = *game;
   if (!loadContent(runtime, options, err)) return 1;
-  const AutoplayPlan plan{options.autoplay, options.truck, [] { return host::stopRequested() != 0; }, options.crash};
+  AutoplayPlan plan{options.autoplay, options.truck, [] { return host::stopRequested() != 0; }, options.crash};
+  plan.jobs = options.jobs.value_or(static_cast<std::int32_t>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN))));
+  plan.seed = options.seed;
+  plan.save = apart ? dynamic_cast<LevelSaveData*>(&runtime.settings()) : nullptr;
+  plan.progress = ::isatty(STDERR_FILENO) == 1;
   const auto step = [&runtime] { runtime.step(); };
   const int status = options.soak > 0 ? soak(runtime.world(), step, plan, options.soak,
                                              [] { return memoryUse().residentMb; }, out, err)

@@ -22,8 +22,11 @@ class Runtime;
 bool loadContent(Runtime& runtime, const Options& options, std::ostream& err);
 
 // Where a run keeps its save data: in the player's data folder (or
-// --data-dir), or in memory unless --data-dir names a folder.
-enum class SaveData { PlayersFolder, OnlyWhenGiven };
+// --data-dir), or in memory unless --data-dir names a folder; LevelsApart
+// as OnlyWhenGiven, with every level reading the save data as the run found
+// it and its writes kept apart (bot/level_save_data.h) until the run applies
+// them in level order.
+enum class SaveData { PlayersFolder, OnlyWhenGiven, LevelsApart };
 
 // A runtime that plays the game: every component, Bullet physics, the save
 // data as told, the log going to `sink`, and nothing kept that grows over a

@@ -1,7 +1,13 @@
 #include "bot/autoplay_run.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
@@ -175,13 +181,213 @@ bool scenesInBuild(World& world, const AutoplayPlan& plan, std::ostream& err) {
   return true;
 }
 
+// One level of a plan, from its own seed and, when the plan keeps levels
+// apart, from the save data as the run found it.
+AutoplayResult playOne(World& world, const std::function<void()>& step, const AutoplayPlan& plan,
+                       const AutoplayLevel& l) {
+  world.random().seed(plan.seed ^ (static_cast<std::uint32_t>(l.env) * 7919u + static_cast<std::uint32_t>(l.level)) * 2654435761u);
+  AutoplayResult r = autoplayLevel(world, step, l, plan.truck.value_or(defaultTruck(l.level)), plan.stop, plan.crash);
+  if (plan.save) r.saved = plan.save->takeWrites();
+  return r;
+}
+
+using OnResult = std::function<void(std::size_t index, AutoplayResult&& r)>;
+
+void playSerially(World& world, const std::function<void()>& step, const AutoplayPlan& plan, const OnResult& done) {
+  for (std::size_t i = 0; i < plan.levels.size(); ++i) {
+    if (plan.stop && plan.stop()) break;
+    done(i, playOne(world, step, plan, plan.levels[i]));
+  }
+}
+
+// ---- Worker processes: each plays the levels it is handed, one at a time,
+// and sends back each result; the parent hands out the next level to
+// whichever worker is free, so long levels do not hold up short ones.
+
+bool writeAll(int fd, const void* data, std::size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+bool readAll(int fd, void* data, std::size_t n) {
+  char* p = static_cast<char*>(data);
+  while (n > 0) {
+    const ssize_t r = ::read(fd, p, n);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) return false;
+    p += r;
+    n -= static_cast<std::size_t>(r);
+  }
+  return true;
+}
+
+// A result as text: numbers in hexadecimal floating point where they are
+// not whole, so that they come back bit for bit; texts with their length.
+std::string encode(const AutoplayResult& r) {
+  std::ostringstream s;
+  s << std::hexfloat << static_cast<int>(r.level.env) << ' ' << r.level.level << ' ' << r.truck << ' '
+    << static_cast<int>(r.outcome) << ' ' << r.seconds << ' ' << r.countdown << ' ' << r.hits << ' ' << r.cash << ' '
+    << static_cast<int>(r.expected) << ' ' << static_cast<int>(r.met) << ' ' << r.why.size() << ' ' << r.why << ' '
+    << r.saved.size();
+  for (const auto& [key, value] : r.saved) s << ' ' << key.size() << ' ' << key << ' ' << value;
+  return s.str();
+}
+
+std::string readText(std::istream& s) {
+  std::size_t n = 0;
+  s >> n;
+  s.get();  // the space before the text
+  std::string text(n, '\0');
+  s.read(text.data(), static_cast<std::streamsize>(n));
+  return text;
+}
+
+bool decode(const std::string& text, AutoplayResult& r) {
+  std::istringstream s(text);
+  int env = 0, outcome = 0, expected = 0, met = 0;
+  std::string seconds, countdown;
+  s >> env >> r.level.level >> r.truck >> outcome >> seconds >> countdown >> r.hits >> r.cash >> expected >> met;
+  r.level.env = static_cast<AutoplayEnv>(env);
+  r.outcome = static_cast<AutoplayOutcome>(outcome);
+  r.expected = static_cast<CrashReason>(expected);
+  r.met = static_cast<CrashReason>(met);
+  r.seconds = std::strtod(seconds.c_str(), nullptr);
+  r.countdown = std::strtod(countdown.c_str(), nullptr);
+  r.why = readText(s);
+  std::size_t writes = 0;
+  s >> writes;
+  for (std::size_t i = 0; i < writes && s; ++i) {
+    std::string key = readText(s);
+    std::int32_t value = 0;
+    s >> value;
+    r.saved.emplace_back(std::move(key), value);
+  }
+  return static_cast<bool>(s);
+}
+
+[[noreturn]] void workerLoop(int tasks, int results, World& world, const std::function<void()>& step,
+                             const AutoplayPlan& plan) {
+  std::int32_t index = -1;
+  while (readAll(tasks, &index, sizeof index) && index >= 0) {
+    const std::string record = encode(playOne(world, step, plan, plan.levels[static_cast<std::size_t>(index)]));
+    const std::uint32_t size = static_cast<std::uint32_t>(record.size());
+    if (!writeAll(results, &size, sizeof size) || !writeAll(results, record.data(), record.size())) break;
+  }
+  ::_exit(0);  // no exit handlers, no flush of buffers the parent owns
+}
+
+struct Worker {
+  pid_t pid = -1;
+  int tasks = -1;    // parent writes level indices
+  int results = -1;  // parent reads records
+  std::int32_t level = -1;  // the index it plays, -1 when idle
+};
+
+bool startWorkers(std::vector<Worker>& workers, int jobs, World& world, const std::function<void()>& step,
+                  const AutoplayPlan& plan, std::ostream& err) {
+  for (int i = 0; i < jobs; ++i) {
+    int toWorker[2], fromWorker[2];
+    if (::pipe(toWorker) != 0) break;
+    if (::pipe(fromWorker) != 0) {
+      ::close(toWorker[0]);
+      ::close(toWorker[1]);
+      break;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      for (const Worker& w : workers) {
+        ::close(w.tasks);
+        ::close(w.results);
+      }
+      ::close(toWorker[1]);
+      ::close(fromWorker[0]);
+      workerLoop(toWorker[0], fromWorker[1], world, step, plan);
+    }
+    ::close(toWorker[0]);
+    ::close(fromWorker[1]);
+    if (pid < 0) {
+      ::close(toWorker[1]);
+      ::close(fromWorker[0]);
+      break;
+    }
+    workers.push_back({pid, toWorker[1], fromWorker[0]});
+  }
+  if (workers.empty()) err << "hauler: --jobs: no worker process could be started: " << std::strerror(errno) << "\n";
+  return !workers.empty();
+}
+
+void playInWorkers(World& world, const std::function<void()>& step, const AutoplayPlan& plan, const OnResult& done,
+                   std::ostream& err) {
+  std::vector<Worker> workers;
+  const int jobs = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(plan.jobs), plan.levels.size()));
+  if (!startWorkers(workers, jobs, world, step, plan, err)) return;
+  std::size_t next = 0;
+  auto handOut = [&](Worker& w) {
+    const bool more = next < plan.levels.size() && !(plan.stop && plan.stop());
+    w.level = more ? static_cast<std::int32_t>(next++) : -1;
+    const std::int32_t index = w.level;
+    writeAll(w.tasks, &index, sizeof index);
+  };
+  for (Worker& w : workers) handOut(w);
+  std::vector<pollfd> fds;
+  bool stopSent = false;
+  for (;;) {
+    // A stop ends the levels being played too, where they stand.
+    if (!stopSent && plan.stop && plan.stop()) {
+      stopSent = true;
+      for (const Worker& w : workers)
+        if (w.level >= 0) ::kill(w.pid, SIGTERM);
+    }
+    fds.clear();
+    for (const Worker& w : workers)
+      if (w.level >= 0) fds.push_back({w.results, POLLIN, 0});
+    if (fds.empty()) break;
+    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+    for (const pollfd& p : fds) {
+      if (!p.revents) continue;
+      Worker& w = *std::find_if(workers.begin(), workers.end(), [&](const Worker& x) { return x.results == p.fd; });
+      const auto index = static_cast<std::size_t>(w.level);
+      std::uint32_t size = 0;
+      std::string record;
+      AutoplayResult r;
+      bool ok = readAll(w.results, &size, sizeof size);
+      if (ok) {
+        record.resize(size);
+        ok = readAll(w.results, record.data(), size) && decode(record, r);
+      }
+      if (!ok) {
+        // The worker died with the level: a row says so, the rest go on.
+        r = AutoplayResult{};
+        r.level = plan.levels[index];
+        r.truck = plan.truck.value_or(defaultTruck(r.level.level));
+        r.outcome = AutoplayOutcome::Failed;
+        r.why = "its worker process ended";
+        w.level = -1;
+        done(index, std::move(r));
+        continue;
+      }
+      done(index, std::move(r));
+      handOut(w);
+    }
+  }
+  for (Worker& w : workers) {
+    ::close(w.tasks);
+    ::close(w.results);
+    int status = 0;
+    ::waitpid(w.pid, &status, 0);
+  }
+}
+
 std::vector<AutoplayResult> playPlan(World& world, const std::function<void()>& step, const AutoplayPlan& plan) {
   std::vector<AutoplayResult> results;
-  for (const AutoplayLevel& l : plan.levels) {
-    if (plan.stop && plan.stop()) break;
-    results.push_back(
-        autoplayLevel(world, step, l, plan.truck.value_or(defaultTruck(l.level)), plan.stop, plan.crash));
-  }
+  playSerially(world, step, plan, [&](std::size_t, AutoplayResult&& r) { results.push_back(std::move(r)); });
   return results;
 }
 
@@ -268,29 +474,61 @@ AutoplayResult autoplayLevel(World& world, const std::function<void()>& step, Au
   return r;
 }
 
-void printAutoplayTable(std::ostream& out, const std::vector<AutoplayResult>& results) {
-  // A crash test's rows also name the failure expected and the one met.
-  const bool crash = std::any_of(results.begin(), results.end(),
-                                 [](const AutoplayResult& r) { return r.expected != CrashReason::None; });
+void printAutoplayHeader(std::ostream& out, bool crash) {
   out << std::left << std::setw(12) << "environment" << std::right << std::setw(6) << "level" << std::setw(7)
       << "truck" << "  " << std::left << std::setw(36) << "outcome" << std::setw(16) << "seconds" << std::right
       << std::setw(5) << "hits" << std::setw(7) << "cash";
   if (crash) out << "  " << std::left << std::setw(10) << "expected" << "met";
   out << "\n";
-  for (const AutoplayResult& r : results) {
-    out << std::left << std::setw(12) << envName(r.level.env) << std::right << std::setw(6) << r.level.level
-        << std::setw(7) << r.truck << "  " << std::left << std::setw(36) << outcomeText(r) << std::setw(16)
-        << secondsText(r) << std::right << std::setw(5) << r.hits << std::setw(7) << r.cash;
-    if (crash) out << "  " << std::left << std::setw(10) << crashReasonName(r.expected) << crashReasonName(r.met);
-    out << "\n";
-  }
+}
+
+void printAutoplayRow(std::ostream& out, const AutoplayResult& r, bool crash) {
+  out << std::left << std::setw(12) << envName(r.level.env) << std::right << std::setw(6) << r.level.level
+      << std::setw(7) << r.truck << "  " << std::left << std::setw(36) << outcomeText(r) << std::setw(16)
+      << secondsText(r) << std::right << std::setw(5) << r.hits << std::setw(7) << r.cash;
+  if (crash) out << "  " << std::left << std::setw(10) << crashReasonName(r.expected) << crashReasonName(r.met);
+  out << "\n";
+}
+
+void printAutoplayTable(std::ostream& out, const std::vector<AutoplayResult>& results) {
+  // A crash test's rows also name the failure expected and the one met.
+  const bool crash = std::any_of(results.begin(), results.end(),
+                                 [](const AutoplayResult& r) { return r.expected != CrashReason::None; });
+  printAutoplayHeader(out, crash);
+  for (const AutoplayResult& r : results) printAutoplayRow(out, r, crash);
 }
 
 int autoplay(World& world, const std::function<void()>& step, const AutoplayPlan& plan, std::ostream& out,
              std::ostream& err) {
   if (!scenesInBuild(world, plan, err)) return 1;
-  const std::vector<AutoplayResult> results = playPlan(world, step, plan);
-  printAutoplayTable(out, results);
+  // Rows go out in level order as soon as a row and all before it are done.
+  std::vector<std::optional<AutoplayResult>> arrived(plan.levels.size());
+  std::vector<AutoplayResult> results;
+  std::size_t finished = 0;
+  auto clearProgress = [&] {
+    if (plan.progress) err << "\r\x1b[K" << std::flush;
+  };
+  printAutoplayHeader(out, plan.crash);
+  out << std::flush;
+  const OnResult done = [&](std::size_t index, AutoplayResult&& r) {
+    arrived[index] = std::move(r);
+    ++finished;
+    const std::size_t before = results.size();
+    while (results.size() < arrived.size() && arrived[results.size()]) results.push_back(std::move(*arrived[results.size()]));
+    if (results.size() > before) {
+      clearProgress();
+      for (std::size_t i = before; i < results.size(); ++i) printAutoplayRow(out, results[i], plan.crash);
+      out << std::flush;
+    }
+    if (plan.progress) err << "\rautoplay: " << finished << " of " << plan.levels.size() << " levels done" << std::flush;
+  };
+  out.flush();
+  err.flush();
+  if (plan.jobs > 1 && plan.levels.size() > 1) playInWorkers(world, step, plan, done, err);
+  else playSerially(world, step, plan, done);
+  clearProgress();
+  if (plan.save)
+    for (const AutoplayResult& r : results) plan.save->apply(r.saved);
   if (plan.crash) {
     const std::size_t crashed = crashedAsExpected(results);
     out << "autoplay: " << crashed << " of " << results.size() << " levels failed as expected\n";

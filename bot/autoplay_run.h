@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bot/CrashRules.h"
+#include "bot/level_save_data.h"
 
 namespace hauler {
 
@@ -58,6 +59,8 @@ struct AutoplayResult {
   // Crash test: the failure the level's scene calls for, and the one met.
   CrashReason expected = CrashReason::None;
   CrashReason met = CrashReason::None;
+  // What the level wrote to the save data, when the run keeps levels apart.
+  LevelSaveData::Writes saved;
 };
 
 // Plays one level; `step` runs one frame. When `stop` says so the drive
@@ -67,6 +70,9 @@ AutoplayResult autoplayLevel(World& world, const std::function<void()>& step, Au
                              std::int32_t truck, const std::function<bool()>& stop = {}, bool crash = false);
 
 void printAutoplayTable(std::ostream& out, const std::vector<AutoplayResult>& results);
+// The table's parts, for rows printed as they come.
+void printAutoplayHeader(std::ostream& out, bool crash);
+void printAutoplayRow(std::ostream& out, const AutoplayResult& r, bool crash);
 
 struct AutoplayPlan {
   std::vector<AutoplayLevel> levels;
@@ -74,11 +80,24 @@ struct AutoplayPlan {
   // Asked between frames: true ends the run (a stop signal); empty: never.
   std::function<bool()> stop;
   bool crash = false;                 // --crash: every level driven into its failure
+  // Worker processes playing levels at once (autoplay only; soak runs play
+  // in this process); each result still comes in level order.
+  int jobs = 1;
+  // Each level starts from this seed mixed with its environment and number,
+  // so that its run does not depend on the levels played before it.
+  std::uint32_t seed = 1;
+  // The run's save data, keeping each level's writes apart (nullptr: the
+  // levels share the store as they play).
+  LevelSaveData* save = nullptr;
+  // A line on `err` saying how many levels are done (a terminal's).
+  bool progress = false;
 };
 
 // Checks that every environment's scene is in the build, plays the levels
-// in order and prints the table. Returns 0 only when every level completed,
-// or in a crash test, when every level failed for the reason it should.
+// (in plan.jobs processes at once) and prints the table, each row as soon as
+// it and every row before it are done, then applies the levels' save data in
+// level order. Returns 0 only when every level completed, or in a crash
+// test, when every level failed for the reason it should.
 int autoplay(World& world, const std::function<void()>& step, const AutoplayPlan& plan, std::ostream& out,
              std::ostream& err);
 

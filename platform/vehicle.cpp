@@ -176,10 +176,12 @@ void VehicleDriveController::describe(TypeBuilder<VehicleDriveController>& t) {
       .field("rollInfluence", &VehicleTuning::rollInfluence)
       .field("pedals", &VehicleDriveController::pedals)
       .field("engineSound", &VehicleDriveController::engineSound)
-      .field("brakeSound", &VehicleDriveController::brakeSound);
+      .field("brakeSound", &VehicleDriveController::brakeSound)
+      .field("impactSound", &VehicleDriveController::impactSound);
 }
 
 void VehicleDriveController::onFixedStep() {
+  approachSpeed_ = forwardSpeed;
   const InputState& in = world().input();
   float steer = in.axis(kSteerAxis);
   float pedal = in.axis(kThrottleAxis);
@@ -210,6 +212,12 @@ void VehicleDriveController::onFixedStep() {
 float VehicleDriveController::enginePitch(float rpm) {
   const float t = std::clamp((rpm - kIdleRpm) / (kGovernedRpm - kIdleRpm), 0.0f, 1.0f);
   return kIdlePitch + (kGovernedPitch - kIdlePitch) * t;
+}
+
+void VehicleDriveController::onCollisionBegin(SceneObject& /*other*/) {
+  constexpr float kImpactSpeed = 2;  // m/s
+  if (std::fabs(approachSpeed_) > kImpactSpeed)
+    if (SoundPlayer* thud = impactSound.get()) thud->play();
 }
 
 void VehicleDriveController::playSounds() {

@@ -136,8 +136,12 @@ class VehicleDriveController : public Component, public VehicleTuning {
   // played when the brake goes on hard at speed.
   Ref<SoundPlayer> engineSound;
   Ref<SoundPlayer> brakeSound;
+  // Optional: a thud when the truck's body strikes something solid at more
+  // than walking pace (the ground the wheels roll on never does).
+  Ref<SoundPlayer> impactSound;
 
   void onFixedStep() override;
+  void onCollisionBegin(SceneObject& other) override;
 
   // The engine's revolutions a minute at idle and at the governor.
   static constexpr float kIdleRpm = 650, kGovernedRpm = 2300;
@@ -154,6 +158,7 @@ class VehicleDriveController : public Component, public VehicleTuning {
 
   VehicleControls controls_;
   bool braking_ = false;
+  float approachSpeed_ = 0;  // before this step's contacts slowed it
 };
 
 class PedalButton : public Component {

@@ -268,7 +268,7 @@ TEST(Signals, EachStopSignalEndsEveryKindOfRunWithItsExitSave) {
       // Parking level 19 opens no level, so only the exit save keeps its cash;
       // "P" is logged as each one completes.
       {"autoplay",
-       {"--headless", "--log-level", "debug", "--autoplay",
+       {"--headless", "--log-level", "debug", "--jobs", "1", "--autoplay",
         "parking:19,19,19,19,19,19,19,19,19,19,19,19,19,19,19,19,19,19,19,19"},
        "trace: P",
        false},

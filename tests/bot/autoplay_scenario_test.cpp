@@ -9,6 +9,7 @@
 #include "bot/autoplay_run.h"
 #include "bot/practice_level.h"
 #include "engine/bullet_physics.h"
+#include "engine/memory_store.h"
 #include "tests/support/test_runtime.h"
 
 namespace hauler {
@@ -54,6 +55,33 @@ TEST(AutoplayTest, EveryLevelCompletedGivesStatusZeroAndATableRowEach) {
   EXPECT_NE(table.find("autoplay: 2 of 2 levels completed"), std::string::npos);
   EXPECT_EQ(run.rt.settings().get("Cash"), 1500);
   EXPECT_EQ(run.err.str(), "");
+}
+
+// Levels kept apart (their own seeds, the save data as the run found it)
+// play the same in worker processes as in one: the same table, row by row
+// in level order, and the same save data once the run applies the levels'.
+TEST(AutoplayTest, WorkerProcessesGiveTheTableAndSaveDataOfOneProcess) {
+  std::string tables[2];
+  std::int32_t cash[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    RuntimeOptions o = AutoplayRun::options();
+    auto store = std::make_unique<LevelSaveData>(std::make_unique<MemoryStore>());
+    LevelSaveData* save = store.get();
+    o.settings = std::move(store);
+    Runtime rt(std::move(o));
+    rt.scenes().addBuilder(PracticeLevel::kScene, PracticeLevel::build);
+    AutoplayPlan plan = AutoplayRun::plan("city:19-20,19,20");
+    plan.jobs = i == 0 ? 1 : 3;
+    plan.save = save;
+    std::ostringstream out, err;
+    EXPECT_EQ(autoplay(rt.world(), [&rt] { rt.step(); }, plan, out, err), 0) << out.str() << err.str();
+    tables[i] = out.str();
+    cash[i] = rt.settings().get("Cash");
+  }
+  EXPECT_EQ(tables[1], tables[0]);
+  EXPECT_NE(tables[0].find("autoplay: 4 of 4 levels completed"), std::string::npos) << tables[0];
+  EXPECT_EQ(cash[0], 4 * 750);
+  EXPECT_EQ(cash[1], 4 * 750);
 }
 
 TEST(AutoplayTest, ALevelNotCompletedGivesANonZeroStatusAndSaysWhy) {

@@ -242,6 +242,53 @@ TEST_F(BulletVehicleTest, EngineSoundFollowsTheRevsAndAHardBrakeHissesOnce) {
   EXPECT_EQ(rt.audio().playCount("brake"), before + 1);
 }
 
+// A wall between the truck and where the chase camera would sit pulls the
+// camera in front of it; the view switch steps to the cab and to the top.
+TEST_F(BulletVehicleTest, StrikingAWallAtSpeedThuds) {
+  SceneObject& truck = loadDrive();
+  SceneObject& thud = world.create("ImpactSound", &truck);
+  auto& player = thud.add<SoundPlayer>([](SoundPlayer& p) { p.clip = {"hit", "sounds/hit.wav", 0.25f, false}; });
+  truck.get<VehicleDriveController>()->impactSound = Ref<SoundPlayer>(&player);
+  SceneObject& wall = world.create("Wall");
+  wall.setPosition({0, 3, 30});
+  wall.add<BoxCollider>([](BoxCollider& b) { b.size = {30, 6, 1}; });
+  rt.input().setAxis("Vertical", 1);
+  rt.runSeconds(8);
+  EXPECT_LT(truck.position().z, 30) << truck.position().z;
+  EXPECT_GT(truck.position().z, 20) << truck.position().z;
+  EXPECT_GE(rt.audio().playCount("hit"), 1);
+}
+
+TEST_F(BulletVehicleTest, ChaseCameraKeepsInFrontOfWallsAndSwitchesViews) {
+  SceneObject& truck = loadDrive();
+  SceneObject& cam = *world.findNamed("Main Camera");
+  auto& chase = *truck.get<ChaseCameraConfig>();
+  SceneObject& wall = world.create("Wall");
+  wall.setPosition({0, 3, -7});
+  wall.add<BoxCollider>([](BoxCollider& b) { b.size = {30, 6, 1}; });
+  rt.step();
+  chase.apply();
+  EXPECT_GT(cam.position().z, -6.5f) << "in front of the wall, not behind it";
+  EXPECT_GT(dot(cam.forward(), truck.position() - cam.position()), 0);
+  const float chaseFov = cam.get<Camera>()->fieldOfView;
+  EXPECT_GE(chaseFov, 18);
+  EXPECT_LE(chaseFov, 70);
+
+  auto& views = cam.add<CameraViewSwitch>();
+  views.next();
+  chase.apply();
+  EXPECT_EQ(views.view, CameraView::Cab);
+  EXPECT_GT(cam.position().z, truck.position().z);  // in the front of the cab
+  EXPECT_GT(cam.forward().z, 0.9f);                  // looking down the road
+  views.next();
+  chase.apply();
+  EXPECT_EQ(views.view, CameraView::TopDown);
+  EXPECT_GT(cam.position().y, truck.position().y + 20);
+  EXPECT_LT(cam.forward().y, -0.9f);
+  views.next();
+  EXPECT_EQ(views.view, CameraView::Chase);
+}
+
 TEST_F(BulletVehicleTest, ChaseCameraEasesBehindTheTruckAndApplySnaps) {
   SceneObject& truck = loadDrive();
   SceneObject& cam = *world.findNamed("Main Camera");

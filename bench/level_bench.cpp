@@ -1,0 +1,83 @@
+// The real game: the committed GamePlay scene with Bullet and every game
+// component, as `hauler --autoplay` plays it. Frames are the autopilot's
+// (its ray ahead included) and the engine's together.
+
+#include <benchmark/benchmark.h>
+
+#include "app/game_components.h"
+#include "bot/Autopilot.h"
+#include "engine/bullet_physics.h"
+#include "engine/runtime.h"
+#include "menus/MainMenu.h"
+#include "missions/GameManager.h"
+#include "platform/ui.h"
+#include "platform/world.h"
+
+namespace hauler {
+namespace {
+
+const std::filesystem::path kContent = HAULER_CONTENT_DIR;
+
+std::unique_ptr<Runtime> gameRuntime(bool keepPrototypes = true) {
+  RuntimeOptions o;
+  o.registerComponents = registerAllComponents;
+  o.physics = std::make_unique<BulletPhysics>();
+  auto rt = std::make_unique<Runtime>(std::move(o));
+  std::string error;
+  if (!rt->scenes().loadBuildList(kContent / "build.json", error)) return nullptr;
+  rt->scenes().setKeepPrototypes(keepPrototypes);
+  rt->log().setKeepLines(false);
+  rt->audio().setKeepJournal(false);
+  return rt;
+}
+
+bool startLevel(Runtime& rt, std::int32_t level) {
+  MainMenu::levelNo = level;
+  MainMenu::Carnum = 3 * (level / 20);
+  if (!rt.load("GamePlay")) return false;
+  rt.step();
+  if (SceneObject* ok = rt.world().findNamed("Ok"))
+    if (auto* button = ok->get<ButtonWidget>()) button->click();
+  return GameManager::instance && GameManager::instance->ActiveTruck;
+}
+
+// One frame of a city level while the autopilot drives it (1,200 frames:
+// 20 s of game time from the start). Arg: the level (0, and 59, the one
+// with the most objects).
+void BM_RealCityFrame(benchmark::State& state) {
+  auto rt = gameRuntime();
+  if (!rt || !startLevel(*rt, static_cast<std::int32_t>(state.range(0)))) {
+    state.SkipWithError("the GamePlay scene did not start");
+    return;
+  }
+  Autopilot pilot(rt->world(), *GameManager::instance->ActiveTruck.get());
+  for (auto _ : state) {
+    pilot.drive();
+    rt->step();
+  }
+}
+BENCHMARK(BM_RealCityFrame)->Arg(0)->Arg(59)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+// Loading a city level from its scene file (read and parsed every time)
+// and tearing the previous one down, as every level did before prototypes.
+void BM_RealLevelLoadFromFile(benchmark::State& state) {
+  auto rt = gameRuntime(false);
+  std::int32_t level = 0;
+  for (auto _ : state)
+    if (!startLevel(*rt, level++ % 60)) state.SkipWithError("the GamePlay scene did not start");
+}
+BENCHMARK(BM_RealLevelLoadFromFile)->Unit(benchmark::kMillisecond);
+
+// A level switch: the next city level copied from the scene's prototype,
+// the previous one torn down, its first frame run.
+void BM_RealLevelSwitch(benchmark::State& state) {
+  auto rt = gameRuntime(true);
+  std::int32_t level = 0;
+  startLevel(*rt, level++);
+  for (auto _ : state)
+    if (!startLevel(*rt, level++ % 60)) state.SkipWithError("the GamePlay scene did not start");
+}
+BENCHMARK(BM_RealLevelSwitch)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace hauler
