@@ -23,11 +23,9 @@ struct Language {
   std::string_view name;  // shown in the options, in the language itself
 };
 
-// Every language the game offers; element 0 is English. The stored key
-// kLanguageKey holds an index into this list (English when absent or out
-// of range).
+// Every language the game offers; element 0 is English. The option
+// GameOption::Language (platform/game_options.h) holds an index into it.
 [[nodiscard]] std::span<const Language> languages();
-inline constexpr std::string_view kLanguageKey = "Option_Language";
 
 class Translations {
  public:

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/game_options.h"
 #include "services/ADManager.h"
 #include "services/save_keys.h"
 
@@ -126,6 +127,7 @@ void MainMenu::onFirstFrame() {
   world().audio().setPaused(false);
   openRequestedLevelSelections();
   initialiseStore();
+  applyKeptMusicToggle();
   startSequence(StartingAds());
 }
 
@@ -334,6 +336,20 @@ void MainMenu::toggleSound() {
     sound1 = true;
     music->play();
   }
+  // The game keeps the toggle for the next visit and the next start.
+  writeOption(settings(), GameOption::Music, sound1 ? 1 : 0);
+  settings().save();
+}
+
+void MainMenu::applyKeptMusicToggle() {
+  if (readOption(settings(), GameOption::Music) != 0 || !sound1) return;
+  // Off when the player left it off: the toggle's own path, without writing it again.
+  ImageWidget* image = require(Sound_btn, "Sound_btn");
+  SoundPlayer* music = require(Sadss, "Sadss");
+  if (!image || !music) return;
+  image->sprite = Msoff;
+  music->stop();
+  sound1 = false;
 }
 
 // The addresses are settings of the build; the application checks them and
@@ -521,3 +537,4 @@ void MainMenu::loadLevelScene(std::string_view lateMethod, std::string_view scen
 }
 
 }  // namespace hauler
+

@@ -102,6 +102,8 @@ class MainMenu : public ScriptComponent {
   // ---- Buttons ----
   void play();
   void toggleSound();
+  // The music toggle as the player last left it (a game option).
+  void applyKeptMusicToggle();
   void openPage(std::string_view settingKey);
   void openClass(const TruckClass& truckClass);
   void quitPressed();

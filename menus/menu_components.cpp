@@ -1,6 +1,7 @@
 #include "menus/menu_components.h"
 
 #include "menus/DollarsControllers.h"
+#include "menus/GameOptions.h"
 #include "menus/LL.h"
 #include "menus/LevelLock.h"
 #include "menus/LevelLockImages.h"
@@ -42,6 +43,7 @@ void registerMenuComponents(ComponentRegistry& registry) {
   // The game's own records, beside the menus above.
   registry.add<LevelStars>("LevelStars");
   registry.add<StarsTotal>("StarsTotal");
+  registry.add<GameOptions>("GameOptions");
 }
 
 }  // namespace hauler

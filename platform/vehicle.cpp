@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/audio.h"
+#include "platform/game_options.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/world.h"
@@ -32,8 +33,16 @@ void CameraViewSwitch::describe(TypeBuilder<CameraViewSwitch>& t) {
   t.field("view", &CameraViewSwitch::view).method("next", &CameraViewSwitch::next);
 }
 
+void CameraViewSwitch::onCreated() {
+  if (const StoredSettings* store = world().services().settings)
+    view = static_cast<CameraView>(readOption(*store, GameOption::Camera));
+}
+
 void CameraViewSwitch::next() {
   view = view == CameraView::Chase ? CameraView::Cab : view == CameraView::Cab ? CameraView::TopDown : CameraView::Chase;
+  // The player's pick is kept for the next levels and the next start.
+  if (StoredSettings* store = world().services().settings)
+    writeOption(*store, GameOption::Camera, static_cast<std::int32_t>(view));
 }
 
 void ChaseCameraConfig::describe(TypeBuilder<ChaseCameraConfig>& t) {

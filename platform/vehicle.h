@@ -25,10 +25,12 @@ enum class CameraView { Chase, Cab, TopDown };
 
 // The view the player picked for the drive camera, kept on the camera
 // object so every truck of the scene uses it; `next()` (an on-screen button,
-// or the camera key) steps chase, cab, top-down.
+// or the camera key) steps chase, cab, top-down. It starts at the stored
+// camera option, and a pick is stored there.
 class CameraViewSwitch : public Component {
  public:
   static void describe(TypeBuilder<CameraViewSwitch>& t);
+  void onCreated() override;
   void next();
 
   CameraView view = CameraView::Chase;

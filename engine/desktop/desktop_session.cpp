@@ -12,6 +12,7 @@
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
 #include "engine/host_os.h"
+#include "platform/game_options.h"
 #include "platform/ui.h"
 
 namespace hauler {
@@ -150,6 +151,11 @@ void DesktopSession::handleEvents() {
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) open_ = false;
     handlePointer(e);
+    if (const std::string key = pads_.handle(e); !key.empty() && !ads_.covering()) pressShortcut(key);
+    if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11) {
+      window_.setFullscreen((SDL_GetWindowFlags(window_.sdl()) & SDL_WINDOW_FULLSCREEN) == 0);
+      continue;
+    }
     if (e.type == SDL_KEYDOWN && !e.key.repeat) {
       const std::string key = InputMapper::keyName(e.key.keysym.sym);
       // A full-screen ad covers the game: the back key closes it instead.
@@ -172,7 +178,13 @@ void DesktopSession::applyPointerMode() {
 bool DesktopSession::frame(int steps) {
   handleEvents();
   const TouchDrive touch = ui_.applyDrive(scene_);
-  keys_.applyAxes(runtime_.input(), touch.steer, touch.throttle, touch.handBrake);
+  const PadDrive pad = pads_.drive();
+  keys_.applyAxes(runtime_.input(), touch.steer + pad.steer, touch.throttle + pad.throttle,
+                  touch.handBrake || pad.handBrake);
+  // The player's steering sensitivity scales every steering source.
+  const float sensitivity = static_cast<float>(readOption(runtime_.settings(), GameOption::Sensitivity)) / 100;
+  runtime_.input().setAxis(VehicleDriveController::kSteerAxis,
+                           runtime_.input().axis(VehicleDriveController::kSteerAxis) * sensitivity);
   const std::size_t pagesBefore = runtime_.app().openedPages.size();
   for (int i = 0; i < steps; ++i) runtime_.step();
   stats_.gameFrames += steps;
@@ -191,8 +203,8 @@ bool DesktopSession::frame(int steps) {
 }
 
 void DesktopSession::followLanguage() {
-  std::int32_t wanted = runtime_.settings().get(kLanguageKey);
-  if (wanted < 0 || static_cast<std::size_t>(wanted) >= languages().size()) wanted = 0;
+  std::int32_t wanted = readOption(runtime_.settings(), GameOption::Language);
+  if (static_cast<std::size_t>(wanted) >= languages().size()) wanted = 0;
   if (wanted == language_) return;
   language_ = wanted;
   std::string error;

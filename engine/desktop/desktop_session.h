@@ -18,6 +18,7 @@
 #include "engine/desktop/ad_overlay.h"
 #include "engine/desktop/desktop_window.h"
 #include "engine/desktop/frame_scene.h"
+#include "engine/desktop/gamepad.h"
 #include "engine/desktop/input_mapper.h"
 #include "engine/desktop/scene_renderer.h"
 #include "engine/desktop/sound_mixer.h"
@@ -70,6 +71,7 @@ class DesktopSession {
   [[nodiscard]] const FrameStats& stats() const { return stats_; }
   [[nodiscard]] const SoundMixer& mixer() const { return mixer_; }
   [[nodiscard]] ScreenLayout layout() const;
+  [[nodiscard]] int gamepadCount() const { return pads_.count(); }
 
   static constexpr int kMaxStepsPerFrame = 4;
 
@@ -88,6 +90,7 @@ class DesktopSession {
   UiOverlay ui_;
   AdOverlay ads_;
   InputMapper keys_;
+  Gamepads pads_;
   SoundMixer mixer_;
   FrameScene scene_;
   FrameStats stats_;

@@ -9,6 +9,7 @@
 
 #include "engine/content_file.h"
 #include "platform/audio.h"
+#include "platform/game_options.h"
 #include "platform/world.h"
 
 namespace hauler {
@@ -84,8 +85,16 @@ std::shared_ptr<const SoundMixer::Clip> SoundMixer::clip(const std::string& file
   return loaded;
 }
 
+namespace {
+constexpr std::string_view kMusicObject = "Music";
+}  // namespace
+
 void SoundMixer::sync(const World& world) {
   std::map<const SoundPlayer*, Voice> next;
+  // The player's volumes: music is the menu's "Music" player, the rest are effects.
+  const StoredSettings* store = world.services().settings;
+  const float musicVolume = store ? static_cast<float>(readOption(*store, GameOption::MusicVolume)) / 100 : 1;
+  const float effectsVolume = store ? static_cast<float>(readOption(*store, GameOption::EffectsVolume)) / 100 : 1;
   for (Component* c : world.componentsOf<SoundPlayer>()) {
     const auto* p = static_cast<const SoundPlayer*>(c);
     if (!p->live() || !p->isPlaying() || p->clip.file.empty()) continue;
@@ -93,7 +102,7 @@ void SoundMixer::sync(const World& world) {
     if (!data || data->frames() == 0) continue;
     Voice v;
     v.clip = data;
-    v.volume = std::clamp(p->volume, 0.0f, 1.0f);
+    v.volume = std::clamp(p->volume, 0.0f, 1.0f) * (p->object().name() == kMusicObject ? musicVolume : effectsVolume);
     v.loop = p->loop || p->clip.loop;
     v.lastPosition = p->position();
     v.pitch = std::clamp(p->pitch, SoundPlayer::kMinPitch, SoundPlayer::kMaxPitch);

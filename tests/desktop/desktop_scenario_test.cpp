@@ -327,3 +327,42 @@ TEST_F(DesktopTest, InterstitialCoversTheGameUntilItsCloseButtonIsClicked) {
 
 }  // namespace
 }  // namespace hauler::test
+
+namespace hauler::test {
+namespace {
+
+// A game controller SDL makes itself, plugged in while a level runs: its
+// right trigger drives the truck; unplugged, it adds nothing more.
+TEST_F(DesktopTest, AVirtualGameControllerDrivesTheTruckAndCanBeUnplugged) {
+  Runtime rt(fixtureOptions(true));
+  loadBuilt(rt, "Level", buildLevel);
+  open(rt);
+  frames(30);
+  click(kOkRect);
+  frames(1);
+  // The offscreen window never has the focus, without which SDL holds back a
+  // controller's input.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  const int device = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                               SDL_CONTROLLER_BUTTON_MAX, 0);
+  ASSERT_GE(device, 0) << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(device);
+  ASSERT_NE(stick, nullptr) << SDL_GetError();
+  frames(1);
+  EXPECT_EQ(session_->gamepadCount(), 1);
+
+  const float startZ = rt.world().findNamed("Truck")->position().z;
+  SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+  frames(90);
+  EXPECT_FLOAT_EQ(rt.input().axis(VehicleDriveController::kThrottleAxis), 1);
+  EXPECT_GT(rt.world().findNamed("Truck")->position().z, startZ + 2);
+
+  SDL_JoystickClose(stick);
+  SDL_JoystickDetachVirtual(device);
+  frames(1);
+  EXPECT_EQ(session_->gamepadCount(), 0);
+  EXPECT_FLOAT_EQ(rt.input().axis(VehicleDriveController::kThrottleAxis), 0);
+}
+
+}  // namespace
+}  // namespace hauler::test

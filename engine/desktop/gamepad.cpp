@@ -1,0 +1,80 @@
+#include "engine/desktop/gamepad.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <utility>
+
+#include "platform/services.h"
+
+namespace hauler {
+
+namespace {
+
+// A stick rests within this share of its travel: no steering.
+constexpr float kStickDeadZone = 0.15f;
+constexpr float kTriggerDeadZone = 0.05f;
+
+constexpr std::array<std::pair<SDL_GameControllerButton, const char*>, 4> kButtonKeys{{
+    {SDL_CONTROLLER_BUTTON_A, "H"},
+    {SDL_CONTROLLER_BUTTON_Y, "V"},
+    {SDL_CONTROLLER_BUTTON_START, "P"},
+    {SDL_CONTROLLER_BUTTON_BACK, InputState::kBackKey.data()},
+}};
+
+float axis(SDL_GameController* pad, SDL_GameControllerAxis a, float deadZone) {
+  const float v = static_cast<float>(SDL_GameControllerGetAxis(pad, a)) / 32767.0f;
+  if (std::fabs(v) < deadZone) return 0;
+  // The travel past the dead zone, so the response starts at 0.
+  return std::clamp((v - std::copysign(deadZone, v)) / (1 - deadZone), -1.0f, 1.0f);
+}
+
+}  // namespace
+
+Gamepads::Gamepads() {
+  // Controllers already plugged in arrive as "added" events.
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+Gamepads::~Gamepads() {
+  for (const auto& [id, pad] : open_) SDL_GameControllerClose(pad);
+}
+
+std::string Gamepads::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED:
+      if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+        const int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+        if (!open_.emplace(id, pad).second) SDL_GameControllerClose(pad);
+      }
+      return {};
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (const auto it = open_.find(e.cdevice.which); it != open_.end()) {
+        SDL_GameControllerClose(it->second);
+        open_.erase(it);
+      }
+      return {};
+    case SDL_CONTROLLERBUTTONDOWN:
+      for (const auto& [button, key] : kButtonKeys)
+        if (e.cbutton.button == button) return key;
+      return {};
+    default: return {};
+  }
+}
+
+PadDrive Gamepads::drive() const {
+  PadDrive d;
+  for (const auto& [id, pad] : open_) {
+    d.steer += axis(pad, SDL_CONTROLLER_AXIS_LEFTX, kStickDeadZone);
+    d.throttle += axis(pad, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, kTriggerDeadZone) -
+                  axis(pad, SDL_CONTROLLER_AXIS_TRIGGERLEFT, kTriggerDeadZone);
+    d.handBrake = d.handBrake || SDL_GameControllerGetButton(pad, SDL_CONTROLLER_BUTTON_B) != 0;
+  }
+  d.steer = std::clamp(d.steer, -1.0f, 1.0f);
+  d.throttle = std::clamp(d.throttle, -1.0f, 1.0f);
+  return d;
+}
+
+}  // namespace hauler

@@ -1,0 +1,37 @@
+#pragma once
+// The options screen of the menu: music and effects volume, steering
+// sensitivity, the drive camera's view and the language, each stepped by
+// its buttons and kept in the store at once (platform/game_options.h); the
+// labels show the values. "Options" on the main panel opens it, "Back"
+// returns to the main panel.
+
+#include <string>
+
+#include "platform/game_options.h"
+#include "platform/script_component.h"
+#include "platform/ui.h"
+
+namespace hauler {
+
+class GameOptions : public ScriptComponent {
+ public:
+  static void describe(TypeBuilder<GameOptions>& t);
+
+  void onFirstFrame() override;
+  // Every button of the options screen passes its name here.
+  void OptionsFunc(const std::string& name);
+
+  Ref<SceneObject> OptionsPanal;
+  Ref<SceneObject> MainMenuPanal;
+  Ref<TextLabel> musicValue;
+  Ref<TextLabel> effectsValue;
+  Ref<TextLabel> sensitivityValue;
+  Ref<TextLabel> cameraValue;
+  Ref<TextLabel> languageValue;
+
+ private:
+  void step(GameOption option, std::int32_t steps);
+  void showValues();
+};
+
+}  // namespace hauler
