@@ -210,6 +210,9 @@ struct BulletPhysics::Impl {
   explicit Impl(const BulletSettings& s)
       : dispatcher(&config), dynamics(&dispatcher, &broadphase, &solver, &config), gravity(bt(s.gravity)) {
     dynamics.setGravity(gravity);
+    // Only objects that may move have their bounds refreshed each step;
+    // statics are refreshed when the scene moves them (updateSingleAabb).
+    dynamics.setForceUpdateAllAabbs(false);
   }
   ~Impl() {
     for (auto& [joint, link] : links) unlink(*link);
@@ -242,11 +245,8 @@ struct BulletPhysics::Impl {
     return it == entries.end() ? nullptr : it->second.get();
   }
   Entry* bodyEntryOn(const SceneObject& o) const {
-    if (!o.hasPhysicsBody()) return nullptr;
-    for (const auto& c : o.components())
-      if (c->type().physics == PhysicsRole::Body && !c->destroyed())
-        if (Entry* e = find(c.get())) return e;
-    return nullptr;
+    const Component* body = o.physicsBody();
+    return body && !body->destroyed() ? find(body) : nullptr;
   }
   Entry* entryOf(const btCollisionObject* co) const { return static_cast<Entry*>(co->getUserPointer()); }
 
@@ -338,6 +338,7 @@ void BulletPhysics::Impl::attachBody(PhysicsBody& pb) {
   e.writtenLocalPos = e.owner->localPosition();
   e.writtenLocalEuler = e.owner->localEuler();
   entries.emplace(&pb, std::move(entry));
+  addToWorld(e);  // in the world from the start: it may be moved before its parts are gathered
   bodies.push_back(&e);
   bodiesSorted = false;
   e.dirty = false;
@@ -735,7 +736,9 @@ void BulletPhysics::Impl::poseStatic(Entry& e) {
 
 void BulletPhysics::Impl::addToWorld(Entry& e) {
   e.co->setUserPointer(&e);
-  e.co->setActivationState(DISABLE_DEACTIVATION);
+  // What stands still sleeps: its bounds are not recomputed every step.
+  const bool still = e.kind == Entry::Kind::Static || (e.kind == Entry::Kind::Trigger && !e.body);
+  e.co->setActivationState(still ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
   if (e.kind == Entry::Kind::Body) {
     dynamics.addRigidBody(e.rigid(), kGroupBody, kAll);
     return;
