@@ -1,6 +1,8 @@
 // Engine figures: frame dispatch against a plain loop of the same virtual
-// calls, sequences waiting and resuming, finds in large scenes, and loading
-// a large scene file. Compare figures of one run as ratios.
+// calls (with the scripted and with the Bullet backend), sequences waiting
+// and resuming, teardown, finds by tag, and loading a large scene file.
+// Sizes of 100, 1,000 and 10,000 show how the per-item cost grows. Compare
+// figures of one run as ratios.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "engine/bullet_physics.h"
 #include "engine/runtime.h"
 #include "platform/engine_components.h"
 #include "platform/script_component.h"
@@ -32,9 +35,10 @@ void registerBenchComponents(ComponentRegistry& r) {
   r.add<Ticker>("Ticker");
 }
 
-RuntimeOptions benchOptions() {
+RuntimeOptions benchOptions(bool bullet = false) {
   RuntimeOptions o;
   o.registerComponents = registerBenchComponents;
+  if (bullet) o.physics = std::make_unique<BulletPhysics>();
   return o;
 }
 
@@ -52,9 +56,10 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainVirtualLoop)->Arg(10000);
 
-// A whole engine frame with every component receiving its every-frame call.
+// A whole engine frame with every component receiving its every-frame call;
+// Arg 1: with the Bullet backend the game runs (an empty physics step).
 void BM_FrameDispatch(benchmark::State& state) {
-  Runtime rt(benchOptions());
+  Runtime rt(benchOptions(state.range(1) != 0));
   rt.scenes().addBuilder("Bench", [&](World& w) {
     for (int i = 0; i < state.range(0); ++i) w.create("T").add<Ticker>();
   });
@@ -63,7 +68,7 @@ void BM_FrameDispatch(benchmark::State& state) {
   for (auto _ : state) rt.step();
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_FrameDispatch)->Arg(10000);
+BENCHMARK(BM_FrameDispatch)->Args({10000, 0})->Args({10000, 1});
 
 void BM_SequencesWaitAndResume(benchmark::State& state) {
   Runtime rt(benchOptions());
@@ -77,9 +82,53 @@ void BM_SequencesWaitAndResume(benchmark::State& state) {
   for (auto _ : state) rt.step();
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_SequencesWaitAndResume)->Arg(1000);
+BENCHMARK(BM_SequencesWaitAndResume)->Arg(100)->Arg(1000)->Arg(10000);
 
-// Finding the first active object with a tag stays flat as the scene grows.
+// Scene teardown: a scene of n objects, each with a collider under Bullet,
+// replaced by an empty one (the building stays outside the timing).
+void BM_TeardownWithColliders(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Runtime rt(benchOptions(true));
+    rt.scenes().addBuilder("Full", [&](World& w) {
+      for (int i = 0; i < state.range(0); ++i) {
+        SceneObject& o = w.create("Prop");
+        o.setPosition({static_cast<float>(i % 100) * 3, 0, static_cast<float>(i / 100) * 3});
+        o.add<BoxCollider>();
+      }
+    });
+    rt.scenes().addBuilder("Empty", [](World&) {});
+    rt.load("Full");
+    rt.step();
+    state.ResumeTiming();
+    rt.load("Empty");
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TeardownWithColliders)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The first physics step of one body object carrying n colliders: each
+// collider finds its body.
+void BM_FirstStepOneBodyManyColliders(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Runtime rt(benchOptions(true));
+    rt.scenes().addBuilder("Rig", [&](World& w) {
+      SceneObject& o = w.create("Rig");
+      o.add<PhysicsBody>([](PhysicsBody& b) { b.useGravity = false; });
+      for (int i = 0; i < state.range(0); ++i)
+        o.add<BoxCollider>([&](BoxCollider& b) { b.center = {static_cast<float>(i), 0, 0}; });
+    });
+    rt.load("Rig");
+    state.ResumeTiming();
+    rt.step();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FirstStepOneBodyManyColliders)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Finding the first active object with a tag held by one object stays flat
+// as the scene grows.
 void BM_FindByTag(benchmark::State& state) {
   Runtime rt(benchOptions());
   rt.scenes().addBuilder("Bench", [&](World& w) {
@@ -90,6 +139,29 @@ void BM_FindByTag(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(rt.world().findWithTag("StartingPoint"));
 }
 BENCHMARK(BM_FindByTag)->Arg(1000)->Arg(100000);
+
+// A tag with many holders, as the autopilot asks each frame: the first
+// active one (the first half of the holders inactive), and a walk over all
+// of them through allWithTag.
+void BM_FindByTagManyHolders(benchmark::State& state) {
+  Runtime rt(benchOptions());
+  rt.scenes().addBuilder("Bench", [&](World& w) {
+    for (int i = 0; i < state.range(0); ++i) {
+      SceneObject& o = w.create("Marker");
+      o.setTag("CheckPoint");
+      o.setActive(i >= state.range(0) / 2);
+    }
+  });
+  rt.load("Bench");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(rt.world().findWithTag("CheckPoint"));
+    std::size_t live = 0;
+    for (SceneObject* o : rt.world().allWithTag("CheckPoint")) live += o->activeInScene();
+    benchmark::DoNotOptimize(live);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FindByTagManyHolders)->Arg(100)->Arg(1000)->Arg(10000);
 
 std::string largeSceneText(int objects) {
   std::ostringstream s;
@@ -104,8 +176,9 @@ std::string largeSceneText(int objects) {
   return s.str();
 }
 
-// Loading alone: each iteration starts from an empty runtime, whose set-up
-// and teardown stay outside the timing.
+// Loading flat synthetic scene text alone (no real level: see
+// level_bench.cpp): each iteration starts from an empty runtime, whose
+// set-up and teardown stay outside the timing.
 void BM_LoadSceneFile(benchmark::State& state) {
   const std::string text = largeSceneText(static_cast<int>(state.range(0)));
   for (auto _ : state) {

@@ -1,6 +1,8 @@
-// Real physics: how fast the autopilot plays its practice level (simulated
-// seconds per wall second), and the cost of one physics step in a level with
-// a truck, 20 traffic vehicles and 200 static colliders.
+// Real physics on scenes built in code: how fast the autopilot plays its
+// practice level (a small level, no scene file: a floor under the real
+// campaign's figure, which `hauler --autoplay all` gives), and the cost of
+// one physics step with a truck, 20 moving kinematic vehicles and n static
+// colliders (0 or 5,000: what statics add to a step).
 
 #include <benchmark/benchmark.h>
 
@@ -44,9 +46,9 @@ void BM_PhysicsStepTrafficLevel(benchmark::State& state) {
     g.setPosition({0, -0.5f, 0});
     g.add<BoxCollider>([](BoxCollider& b) { b.size = {1000, 1, 1000}; });
     buildTruck(w, "Truck", TruckClass::Big, {0, 0, 0});
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < state.range(0); ++i) {
       SceneObject& s = w.create("Building");
-      s.setPosition({static_cast<float>((i % 20) * 40 - 400), 5, static_cast<float>((i / 20) * 40 - 200)});
+      s.setPosition({static_cast<float>((i % 100) * 20 - 1010), 5, static_cast<float>((i / 100) * 20 - 510)});
       s.add<BoxCollider>([](BoxCollider& b) { b.size = {10, 10, 10}; });
     }
     for (int i = 0; i < 20; ++i) {
@@ -65,7 +67,7 @@ void BM_PhysicsStepTrafficLevel(benchmark::State& state) {
   }
   state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_PhysicsStepTrafficLevel)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepTrafficLevel)->Arg(0)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace hauler

@@ -242,11 +242,8 @@ struct BulletPhysics::Impl {
     return it == entries.end() ? nullptr : it->second.get();
   }
   Entry* bodyEntryOn(const SceneObject& o) const {
-    if (!o.hasPhysicsBody()) return nullptr;
-    for (const auto& c : o.components())
-      if (c->type().physics == PhysicsRole::Body && !c->destroyed())
-        if (Entry* e = find(c.get())) return e;
-    return nullptr;
+    const Component* body = o.physicsBody();
+    return body && !body->destroyed() ? find(body) : nullptr;
   }
   Entry* entryOf(const btCollisionObject* co) const { return static_cast<Entry*>(co->getUserPointer()); }
 
@@ -338,6 +335,7 @@ void BulletPhysics::Impl::attachBody(PhysicsBody& pb) {
   e.writtenLocalPos = e.owner->localPosition();
   e.writtenLocalEuler = e.owner->localEuler();
   entries.emplace(&pb, std::move(entry));
+  addToWorld(e);  // in the world from the start: it may be moved before its parts are gathered
   bodies.push_back(&e);
   bodiesSorted = false;
   e.dirty = false;

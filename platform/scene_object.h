@@ -95,9 +95,11 @@ class SceneObject {
   T& add(Init&& init);
   Component& addComponent(const ComponentType& type);
 
-  // Whether a PhysicsBody was ever added here (components are never
-  // removed one by one, so the flag holds for the object's life).
-  [[nodiscard]] bool hasPhysicsBody() const { return hasBody_; }
+  // Whether a PhysicsBody was ever added here, and the first one
+  // (components are never removed one by one, so this holds for the
+  // object's life).
+  [[nodiscard]] bool hasPhysicsBody() const { return body_ != nullptr; }
+  [[nodiscard]] Component* physicsBody() const { return body_; }
 
   // Survive loads of another scene (applies to the root of this object).
   void keepAcrossLoads();
@@ -120,7 +122,7 @@ class SceneObject {
   bool destroyPending_ = false;
   bool indexed_ = false;
   bool building_ = false;  // created inside World::build, lifecycle held back
-  bool hasBody_ = false;
+  Component* body_ = nullptr;
   int movedSlot_ = -1;  // index in the World's list of moved objects
   int sequenceCount_ = 0;  // timed sequences running on the object
   std::uint64_t order_ = 0;  // creation order, for "first" in finds

@@ -113,7 +113,7 @@ void World::reindexTag(SceneObject& o, const std::string& oldTag) {
 
 void World::registerComponent(Component& c) {
   byType_[std::type_index(typeid(c))].push_back(&c);
-  if (c.type_->physics == PhysicsRole::Body) c.object().hasBody_ = true;
+  if (c.type_->physics == PhysicsRole::Body && !c.object().body_) c.object().body_ = &c;
   if (buildDepth_ > 0) {
     if (!c.object().building_) builtComponents_.push_back(&c);
     return;
@@ -527,10 +527,17 @@ bool World::performLoad(const std::string& name, std::string& error) {
     flushGraveyard();
     return false;
   }
+  // The old roots leave together: one pass over the roots, not one each.
   std::vector<SceneObject*> old;
   for (std::size_t i = 0; i < oldRoots; ++i)
     if (!roots_[i]->keep_) old.push_back(roots_[i].get());
-  for (SceneObject* o : old) destroyNow(*o);
+  for (SceneObject* o : old) retire(*o);
+  const std::unordered_set<const SceneObject*> gone(old.begin(), old.end());
+  std::vector<std::unique_ptr<SceneObject>> leaving;
+  for (auto& root : roots_)
+    if (gone.count(root.get())) leaving.push_back(std::move(root));
+  std::erase(roots_, nullptr);
+  for (auto& o : leaving) bury(std::move(o));
   flushGraveyard();
   activeScene_ = name;
   endBuild(firstNew);
@@ -539,11 +546,15 @@ bool World::performLoad(const std::string& name, std::string& error) {
 
 // ---------------------------------------------------------------- destroy
 
-void World::destroyNow(SceneObject& o) {
-  if (o.destroyed()) return;
+void World::retire(SceneObject& o) {
   o.destroyPending_ = true;
   o.activeSelf_ = false;
   setLive(o, false);
+}
+
+void World::destroyNow(SceneObject& o) {
+  if (o.destroyed()) return;
+  retire(o);
   auto& from = o.parent_ ? o.parent_->children_ : roots_;
   auto it = std::find_if(from.begin(), from.end(), [&o](const auto& p) { return p.get() == &o; });
   if (it == from.end()) return;
@@ -671,7 +682,7 @@ void World::deliverTo(SceneObject& self, SceneObject& other, ContactKind kind) {
   };
   call(self);
   SceneObject* body = &self;
-  while (body && !body->hasBody_) body = body->parent_;
+  while (body && !body->body_) body = body->parent_;
   if (body && body != &self) call(*body);
 }
 

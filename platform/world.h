@@ -223,6 +223,7 @@ class World {
   void deliverTo(SceneObject& self, SceneObject& other, ContactKind kind);
 
   void destroyNow(SceneObject& o);
+  void retire(SceneObject& o);
   void teardown(SceneObject& o);
   void bury(std::unique_ptr<SceneObject> object);
   void flushGraveyard();

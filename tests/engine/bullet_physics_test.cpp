@@ -185,6 +185,22 @@ TEST_F(BulletPhysicsTest, KinematicSwitchStopsAMovingTruckDead) {
   EXPECT_EQ(truck->get<PhysicsBody>()->velocity, Vec3{});
 }
 
+// A body placed by the game before the first step (a spawned car set on
+// its road) is put there, as it would be after its first step.
+TEST_F(BulletPhysicsTest, BodyMovedBeforeItsFirstStepStartsWhereItWasPut) {
+  SceneObject* car = nullptr;
+  load([&](World& w) {
+    car = &w.create("Car");
+    car->add<PhysicsBody>([](PhysicsBody& b) { b.setKinematic(true); });
+    car->add<BoxCollider>();
+  });
+  car->setPosition({0, 0, 10});
+  rt.step();
+  RayHit hit;
+  ASSERT_TRUE(world.raycast({0, 0, 0}, {0, 0, 1}, 20, hit));
+  EXPECT_NEAR(hit.distance, 9.5f, 0.01f);
+}
+
 TEST_F(BulletPhysicsTest, TeleportedBodyContinuesFromItsNewPlace) {
   SceneObject* crate = nullptr;
   load([&](World& w) {

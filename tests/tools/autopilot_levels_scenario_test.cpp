@@ -299,7 +299,7 @@ TEST_P(CrashLevels, EveryLevelFailsForWhatItsContentPunishes) {
     EXPECT_EQ(crashReasonName(r.expected), crashReasonName(punishedBy(set["levels"][level], e.env)));
     EXPECT_EQ(crashReasonName(r.met), crashReasonName(r.expected)) << r.why;
     if (r.expected == CrashReason::Hits) {
-      EXPECT_GE(r.hits, 3);
+      EXPECT_EQ(r.hits, 3) << "one strike, one hit: the level fails at the third";
     }
   }
   d.expectNoDiagnostic();
