@@ -210,6 +210,9 @@ struct BulletPhysics::Impl {
   explicit Impl(const BulletSettings& s)
       : dispatcher(&config), dynamics(&dispatcher, &broadphase, &solver, &config), gravity(bt(s.gravity)) {
     dynamics.setGravity(gravity);
+    // Only objects that may move have their bounds refreshed each step;
+    // statics are refreshed when the scene moves them (updateSingleAabb).
+    dynamics.setForceUpdateAllAabbs(false);
   }
   ~Impl() {
     for (auto& [joint, link] : links) unlink(*link);
@@ -733,7 +736,9 @@ void BulletPhysics::Impl::poseStatic(Entry& e) {
 
 void BulletPhysics::Impl::addToWorld(Entry& e) {
   e.co->setUserPointer(&e);
-  e.co->setActivationState(DISABLE_DEACTIVATION);
+  // What stands still sleeps: its bounds are not recomputed every step.
+  const bool still = e.kind == Entry::Kind::Static || (e.kind == Entry::Kind::Trigger && !e.body);
+  e.co->setActivationState(still ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
   if (e.kind == Entry::Kind::Body) {
     dynamics.addRigidBody(e.rigid(), kGroupBody, kAll);
     return;
