@@ -35,11 +35,13 @@ float axis(SDL_GameController* pad, SDL_GameControllerAxis a, float deadZone) {
 
 Gamepads::Gamepads() {
   // Controllers already plugged in arrive as "added" events.
-  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0) SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+  started_ = SDL_WasInit(SDL_INIT_GAMECONTROLLER) == 0 && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
 Gamepads::~Gamepads() {
   for (const auto& [id, pad] : open_) SDL_GameControllerClose(pad);
+  // SDL's device threads end here, not at exit beside the leak checker.
+  if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
 std::string Gamepads::handle(const SDL_Event& e) {
