@@ -27,6 +27,7 @@ constexpr Color kZenith{0.3f, 0.5f, 0.84f, 1};
 constexpr Vec3 kSkyAmbient{0.42f, 0.48f, 0.58f}, kGroundAmbient{0.3f, 0.27f, 0.22f};
 constexpr Vec3 kSunTint{1.0f, 0.94f, 0.84f};
 constexpr int kDetailUnit = 0, kShadowUnit = 1;
+constexpr float kSceneScale = 0.75f;  // of the window's width and height, for the 3D view
 
 void buildOrSay(ShaderProgram& p, GlslDialect d, const char* vs, const char* fs, const char* what) {
   std::string error;
@@ -83,7 +84,7 @@ MeshData skyDomeMesh() {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer() : dialect_(contextDialect()) {
+SceneRenderer::SceneRenderer() : dialect_(contextDialect()), target_(kSceneScale) {
   const char* defines[kSurfaceGroups] = {"#define GROUND\n", "#define FACADE\n", ""};
   for (int g = 0; g < kSurfaceGroups; ++g) {
     WorldProgram& w = world_[g];
@@ -284,8 +285,8 @@ void SceneRenderer::draw(const SceneDraw& scene, int width, int height) {
   batch_.draw(SurfaceGroup::Plain, sunView, focus, kShadowHalfExtent * 1.5f);
   drawMovingDepth(scene);
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glViewport(0, 0, width, height);
+  target_.begin(width, height);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   // Lit world, near and small things first so that the depth test spares
   // the wide ground the pixels they cover: what moves, the static models,
@@ -331,6 +332,7 @@ void SceneRenderer::draw(const SceneDraw& scene, int width, int height) {
   glDisable(GL_BLEND);
   glDisable(GL_CULL_FACE);
   glDisable(GL_DEPTH_TEST);
+  target_.finish(width, height);
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(0);
   glUseProgram(0);

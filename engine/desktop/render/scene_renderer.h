@@ -4,7 +4,8 @@
 // the lit world (the static batch in one draw, then each moving mesh or
 // model with its wheels), the sky where nothing was drawn, and see-through
 // materials last. Light: the first live directional light as the sun, sky
-// and ground ambient, distance fog into the horizon's colour.
+// and ground ambient, distance fog into the horizon's colour. The 3D view is
+// drawn at three quarters of the window's size and stretched onto it.
 
 #include <memory>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "engine/desktop/render/matrix.h"
 #include "engine/desktop/render/mesh.h"
+#include "engine/desktop/render/scene_target.h"
 #include "engine/desktop/render/shader.h"
 #include "engine/desktop/render/shadow_map.h"
 #include "engine/desktop/render/static_batch.h"
@@ -87,6 +89,7 @@ class SceneRenderer {
   void turnWheels(const SceneDraw& scene);
 
   render::GlslDialect dialect_;
+  render::SceneTarget target_;
   WorldProgram world_[render::kSurfaceGroups];  // by SurfaceGroup
   render::ShaderProgram depth_, sky_;
   int depthModel_ = -1, depthViewProj_ = -1;

@@ -1,0 +1,30 @@
+#pragma once
+// The 3D view drawn at a fraction of the window's size and stretched onto
+// it, the UI then drawn sharp on top: on Mesa's software renderer every
+// pixel's shading is CPU work, and three quarters of the width and height
+// is little more than half the pixels.
+
+#include <cstdint>
+
+namespace hauler::render {
+
+class SceneTarget {
+ public:
+  explicit SceneTarget(float scale) : scale_(scale) {}
+  SceneTarget(const SceneTarget&) = delete;
+  SceneTarget& operator=(const SceneTarget&) = delete;
+  ~SceneTarget();
+
+  // Binds the target, sized for a window of width x height, and sets the
+  // viewport to it.
+  void begin(int width, int height);
+  // Stretches what was drawn onto the window's framebuffer and binds it.
+  void finish(int width, int height) const;
+
+ private:
+  float scale_;
+  int width_ = 0, height_ = 0;
+  std::uint32_t framebuffer_ = 0, colour_ = 0, depth_ = 0;
+};
+
+}  // namespace hauler::render
