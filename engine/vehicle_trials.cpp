@@ -21,21 +21,21 @@ constexpr int kFps = 60;
 // springs.
 class Trial {
  public:
-  explicit Trial(const TrialTruck& spec) : rt_(options()) {
+  explicit Trial(const TrialTruck& rig) : rt_(options()) {
     rt_.scenes().addBuilder("Trial", [&](World& w) {
       SceneObject& g = w.create("Ground");
       g.setPosition({0, -0.5f, 0});
       g.add<BoxCollider>([](BoxCollider& b) { b.size = {4000, 1, 4000}; });
       SceneObject& t = w.create("Truck");
-      t.add<PhysicsBody>([&](PhysicsBody& b) { b.mass = spec.tuning.mass; });
+      t.add<PhysicsBody>([&](PhysicsBody& b) { b.mass = rig.tuning.mass; });
       t.add<BoxCollider>([&](BoxCollider& b) {
-        b.size = spec.chassisSize;
-        b.center = spec.chassisCenter;
+        b.size = rig.chassisSize;
+        b.center = rig.chassisCenter;
       });
-      t.add<VehicleDriveController>([&](VehicleDriveController& v) { static_cast<VehicleTuning&>(v) = spec.tuning; });
+      t.add<VehicleDriveController>([&](VehicleDriveController& v) { static_cast<VehicleTuning&>(v) = rig.tuning; });
       truck_ = &t;
-      if (!spec.towed) return;
-      const TrialTowed& towed = *spec.towed;
+      if (!rig.towed) return;
+      const TrialTowed& towed = *rig.towed;
       SceneObject& trailer = w.create("Towed", &t);
       trailer.setLocalPosition(towed.localPosition);
       trailer.add<PhysicsBody>([&](PhysicsBody& b) { b.mass = towed.mass; });
@@ -90,16 +90,16 @@ class Trial {
 
 float kmh(float metresPerSecond) { return metresPerSecond * 3.6f; }
 
-float zeroTo50Seconds(const TrialTruck& spec) {
-  Trial t(spec);
+float zeroTo50Seconds(const TrialTruck& rig) {
+  Trial t(rig);
   t.pedals(1);
   int frames = 0;
   const bool reached = t.runUntil([&] { return t.speed() >= k50Kmh || (++frames, false); }, 60);
   return reached ? static_cast<float>(frames) / kFps : 0;
 }
 
-float topSpeedKmh(const TrialTruck& spec) {
-  Trial t(spec);
+float topSpeedKmh(const TrialTruck& rig) {
+  Trial t(rig);
   t.pedals(1);
   float top = 0;
   t.runUntil([&] { return top = std::max(top, t.speed()), false; }, 60);
@@ -108,8 +108,8 @@ float topSpeedKmh(const TrialTruck& spec) {
 
 // Full brake from a little over 50 km/h, measured from the moment the
 // speed passes 50 km/h on the way down.
-float brakeFrom50Metres(const TrialTruck& spec) {
-  Trial t(spec);
+float brakeFrom50Metres(const TrialTruck& rig) {
+  Trial t(rig);
   t.pedals(1);
   if (!t.runUntil([&] { return t.speed() >= k50Kmh + 0.5f; }, 60)) return 0;
   t.pedals(-1);
@@ -123,15 +123,15 @@ float brakeFrom50Metres(const TrialTruck& spec) {
 // Holds walking pace on full right lock and follows the outer (left) front
 // wheel over more than a whole turn: its widest span is the circle's
 // diameter, kerb to kerb.
-float turningCircleMetres(const TrialTruck& spec) {
-  Trial t(spec);
+float turningCircleMetres(const TrialTruck& rig) {
+  Trial t(rig);
   const float walk = 2.5f;
   auto cruise = [&] { t.pedals(std::clamp((walk - t.speed()) * 2, -1.0f, 1.0f), 1); };
   for (int i = 0; i < 6 * kFps; ++i) {
     cruise();
     t.step();
   }
-  const Vec3 wheel{-spec.tuning.trackWidth / 2, 0, spec.tuning.axleZ + spec.tuning.wheelBase / 2};
+  const Vec3 wheel{-rig.tuning.trackWidth / 2, 0, rig.tuning.axleZ + rig.tuning.wheelBase / 2};
   std::vector<Vec3> trace;
   for (int i = 0; i < 40 * kFps; ++i) {
     cruise();

@@ -599,7 +599,10 @@ void World::flushGraveyard() {
     stack.pop_back();
     objectLists.insert(&byName_[o->name_]);
     if (!o->tag_.empty()) objectLists.insert(&byTag_[o->tag_]);
-    for (const auto& c : o->components_) componentLists.insert(&byType_[std::type_index(typeid(*c))]);
+    for (const auto& c : o->components_) {
+      const Component& component = *c;  // typeid of a plain reference: no side effect to evaluate
+      componentLists.insert(&byType_[std::type_index(typeid(component))]);
+    }
     for (const auto& ch : o->children_) stack.push_back(ch.get());
   }
   for (auto* list : objectLists) std::erase_if(*list, [](const SceneObject* x) { return x->destroyed(); });

@@ -66,31 +66,39 @@ std::vector<std::string> diagnostics(Runtime& rt) {
   return out;
 }
 
-// Every level of every level set: load it, close a mission's briefing with
-// "Ok", and run a few seconds.
-TEST(ContentScenes, EveryLevelStartsWithNoDiagnostic) {
-  for (const LevelSet& s : kLevelSets) {
-    const auto set = levels::Json::parse(readFile(kContent / "levels" / s.levels));
-    if (!set.contains("levels")) continue;
-    const std::string scene = set["scene"];
-    for (std::size_t level = 0; level < set["levels"].size(); ++level) {
-      SCOPED_TRACE(scene + " level " + std::to_string(level));
-      Runtime rt(test::gameOptions());
-      rt.scenes().addBuilder("MainMenu", [](World& w) { w.create("Menu"); });
-      rt.scenes().addFile(scene, kContent / "scenes" / s.scene);
-      MainMenu::levelNo = static_cast<std::int32_t>(level);
-      MainMenu::Carnum = 0;
-      std::string error;
-      ASSERT_TRUE(rt.load(scene, &error)) << error;
-      rt.step();
-      if (set["kind"] == "mission") {
-        ASSERT_TRUE(rt.press("Ok"));
-      }
-      rt.runSeconds(3);
-      EXPECT_EQ(diagnostics(rt), std::vector<std::string>{});
+// Every level of a level set: load it, close a mission's briefing with "Ok",
+// and run a few seconds. One runtime plays the set's levels in turn, so the
+// scene file is parsed once and each level is a switch, as in the game.
+class EveryLevel : public ::testing::TestWithParam<LevelSet> {};
+
+TEST_P(EveryLevel, StartsWithNoDiagnostic) {
+  const LevelSet& s = GetParam();
+  const auto set = levels::Json::parse(readFile(kContent / "levels" / s.levels));
+  ASSERT_TRUE(set.contains("levels"));
+  const std::string scene = set["scene"];
+  Runtime rt(test::gameOptions());
+  rt.scenes().addBuilder("MainMenu", [](World& w) { w.create("Menu"); });
+  rt.scenes().addFile(scene, kContent / "scenes" / s.scene);
+  for (std::size_t level = 0; level < set["levels"].size(); ++level) {
+    SCOPED_TRACE(scene + " level " + std::to_string(level));
+    MainMenu::levelNo = static_cast<std::int32_t>(level);
+    MainMenu::Carnum = 0;
+    std::string error;
+    ASSERT_TRUE(rt.load(scene, &error)) << error;
+    rt.step();
+    if (set["kind"] == "mission") {
+      ASSERT_TRUE(rt.press("Ok"));
     }
+    rt.runSeconds(3);
+    EXPECT_EQ(diagnostics(rt), std::vector<std::string>{});
+    rt.log().clear();
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(ContentScenes, EveryLevel, ::testing::Values(kLevelSets[0], kLevelSets[1], kLevelSets[2]),
+                         [](const ::testing::TestParamInfo<LevelSet>& info) {
+                           return std::string(info.param.scene).substr(0, std::string(info.param.scene).find('.'));
+                         });
 
 // ---- Heights of solid colliders, read from the committed scene files ----
 

@@ -91,8 +91,8 @@ std::vector<TableRow> tableRows(const std::filesystem::path& contentDir, std::st
     TableRow row{c.truck, c.rig, {controller->tuning(), box->size, box->center, std::nullopt}, c.target};
     if (c.towed) {
       const SceneObject* part = childNamed(*truck, c.towed);
-      row.spec.towed = part ? towedOf(*part) : std::nullopt;
-      if (!row.spec.towed) {
+      row.setup.towed = part ? towedOf(*part) : std::nullopt;
+      if (!row.setup.towed) {
         error = std::string("the level scene GamePlay has no ") + c.object + "/" + c.towed +
                 " with a PhysicsBody, a BoxCollider, a VehicleDriveController and a PhysicsJoint";
         return {};
@@ -111,7 +111,7 @@ bool MeasuredRow::onTarget() const {
 
 std::vector<MeasuredRow> measure(const std::vector<TableRow>& rows) {
   std::vector<MeasuredRow> out;
-  for (const TableRow& r : rows) out.push_back({r, measureVehicle(r.spec)});
+  for (const TableRow& r : rows) out.push_back({r, measureVehicle(r.setup)});
   return out;
 }
 
@@ -121,7 +121,7 @@ void printTable(const std::vector<MeasuredRow>& rows, std::ostream& out) {
   for (const MeasuredRow& m : rows) {
     const VehicleTarget& t = m.row.target;
     const VehicleFigures& f = m.figures;
-    const float mass = m.row.spec.tuning.mass + (m.row.spec.towed ? m.row.spec.towed->mass : 0);
+    const float mass = m.row.setup.tuning.mass + (m.row.setup.towed ? m.row.setup.towed->mass : 0);
     out << "| " << m.row.truck << " | " << m.row.rig << " | " << format(mass) << " | "
         << cell(f.zeroTo50Seconds, t.zeroTo50Seconds) << " | " << cell(f.topSpeedKmh, t.topSpeedKmh) << " | "
         << cell(f.brakeFrom50Metres, t.brakeFrom50Metres) << " | " << cell(f.turningCircleMetres, t.turningCircleMetres)
