@@ -5,7 +5,9 @@
 namespace hauler {
 
 void CoinsCollecter::describe(TypeBuilder<CoinsCollecter>& t) {
-  t.field("coins", &CoinsCollecter::coins).field("counter", &CoinsCollecter::counter).field("clip", &CoinsCollecter::clip);
+  t.field("coins", &CoinsCollecter::coins)
+      .field("counter", &CoinsCollecter::counter)
+      .field("clip", &CoinsCollecter::clip);
 }
 
 void CoinsCollecter::onFirstFrame() {

@@ -21,9 +21,14 @@ struct MarkerKind {
   const char* passed;
 };
 constexpr MarkerKind kMarkers[] = {
-    {"CheckPoint", "Checkpoint"}, {"OpenGate", "Gate open"}, {"PC1", "Hitching area"},
-    {"Fin", "Fuel stop"},         {"F1", "Fuel stop"},       {"Finish", ""},
-    {"Finish2", ""},              {"Finish3", ""},
+    {"CheckPoint", "Checkpoint"},
+    {"OpenGate", "Gate open"},
+    {"PC1", "Hitching area"},
+    {"Fin", "Fuel stop"},
+    {"F1", "Fuel stop"},
+    {"Finish", ""},
+    {"Finish2", ""},
+    {"Finish3", ""},
 };
 
 // A truck whose up axis has come this far down is on its side.

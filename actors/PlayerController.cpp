@@ -91,8 +91,10 @@ void PlayerController::Movment() {
 void PlayerController::Rotation() {
   mouseX += input().axis("Mouse X") * bodyRotationSensativity;
   // A full turn jumps to the opposite full turn, not back to 0.
-  if (mouseX >= 360) mouseX = -360;
-  else if (mouseX <= -360) mouseX = 360;
+  if (mouseX >= 360)
+    mouseX = -360;
+  else if (mouseX <= -360)
+    mouseX = 360;
   object().setEuler({0, mouseX, 0});
 }
 

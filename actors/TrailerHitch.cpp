@@ -70,8 +70,10 @@ void TrailerHitch::showCargo() {
 }
 
 void TrailerHitch::markDone() {
-  if (TruckMission* mission = liveMission()) mission->Tdone = true;
-  else diagnostic("instan", "no truck mission component is live to learn of the hitch");
+  if (TruckMission* mission = liveMission())
+    mission->Tdone = true;
+  else
+    diagnostic("instan", "no truck mission component is live to learn of the hitch");
 }
 
 }  // namespace hauler

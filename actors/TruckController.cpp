@@ -36,8 +36,10 @@ void TruckController::feedback(SceneObject& obstacle) {
   if (SoundPlayer* sound = require(hitSound, "hitSound")) sound->play();
   SceneObject* body = obstacle.child(0);
   MeshRenderer* surface = body ? body->get<MeshRenderer>() : nullptr;
-  if (surface) surface->setColor(kStruckColour);
-  else diagnostic("", "obstacle '" + obstacle.name() + "' has no first child with a MeshRenderer to colour");
+  if (surface)
+    surface->setColor(kStruckColour);
+  else
+    diagnostic("", "obstacle '" + obstacle.name() + "' has no first child with a MeshRenderer to colour");
   if (SceneObject* effect = require(sp, "sp"))
     world().spawn(*effect, obstacle.position() + Vec3{0, kEffectHeight, 0}, Vec3{});
 }
@@ -63,8 +65,10 @@ void TruckController::freezeTruck() {
   if (!manager) return;
   SceneObject* truck = manager->require(manager->ActiveTruck, "ActiveTruck");
   if (!truck) return;
-  if (auto* body = truck->get<PhysicsBody>()) body->setKinematic(true);
-  else manager->diagnostic("ActiveTruck", "has no PhysicsBody");
+  if (auto* body = truck->get<PhysicsBody>())
+    body->setKinematic(true);
+  else
+    manager->diagnostic("ActiveTruck", "has no PhysicsBody");
 }
 
 void TruckController::showFinish() {

@@ -62,8 +62,8 @@ bool parsePasses(const std::string& text, std::int32_t& out) {
   return parseWhole(text, out) && out >= 1 && out <= kMaxSoakPasses;
 }
 
-constexpr std::array<std::pair<std::string_view, LogLevel>, 4> kLogLevels{{
-    {"quiet", LogLevel::Quiet}, {"warning", LogLevel::Warning}, {"info", LogLevel::Info}, {"debug", LogLevel::Debug}}};
+constexpr std::array<std::pair<std::string_view, LogLevel>, 4> kLogLevels{
+    {{"quiet", LogLevel::Quiet}, {"warning", LogLevel::Warning}, {"info", LogLevel::Info}, {"debug", LogLevel::Debug}}};
 
 bool parseLogLevel(const std::string& text, std::optional<LogLevel>& out) {
   for (const auto& [name, level] : kLogLevels)
@@ -103,7 +103,7 @@ std::string usage() {
          "                     briefing dismissed, for example --level city:25 --truck 3\n"
          "  --truck N          with --autoplay or --level: drive truck N (default: the first\n"
          "                     truck of each level's class, 0, 3 or 6)\n"
-"  --jobs N           with --autoplay: play N levels at once in worker processes\n"
+         "  --jobs N           with --autoplay: play N levels at once in worker processes\n"
          "                     (default: one per core); the table and the save data come out\n"
          "                     as with --jobs 1\n"
          "  --soak N           with --autoplay: play the levels N times over in one run and\n"
@@ -163,8 +163,10 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     } else if (a == "--seconds") {
       double s = 0;
       if (auto v = value(i, a)) {
-        if (parseSeconds(*v, s)) r.options.seconds = s;
-        else r.error = "option --seconds: '" + *v + "' is not a number of seconds from 0 to 1000000";
+        if (parseSeconds(*v, s))
+          r.options.seconds = s;
+        else
+          r.error = "option --seconds: '" + *v + "' is not a number of seconds from 0 to 1000000";
       }
     } else if (a == "--data-dir") {
       if (auto v = value(i, a)) r.options.dataDir = *v;
@@ -172,7 +174,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (auto v = value(i, a)) r.options.contentDir = *v;
     } else if (a == "--seed") {
       if (auto v = value(i, a)) {
-        if (!parseSeed(*v, r.options.seed)) r.error = "option --seed: '" + *v + "' is not a whole number from 0 to 4294967295";
+        if (!parseSeed(*v, r.options.seed))
+          r.error = "option --seed: '" + *v + "' is not a whole number from 0 to 4294967295";
       }
     } else if (a == "--autoplay") {
       std::string why;
@@ -183,27 +186,35 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       std::string why;
       std::vector<AutoplayLevel> levels;
       if (auto v = value(i, a)) {
-        if (!parseAutoplayLevels(*v, levels, why)) r.error = "option --level: " + why;
-        else if (levels.size() != 1) r.error = "option --level: '" + *v + "' is not one level such as city:25";
-        else r.options.level = levels.front();
+        if (!parseAutoplayLevels(*v, levels, why))
+          r.error = "option --level: " + why;
+        else if (levels.size() != 1)
+          r.error = "option --level: '" + *v + "' is not one level such as city:25";
+        else
+          r.options.level = levels.front();
       }
     } else if (a == "--truck") {
       std::int32_t n = 0;
       if (auto v = value(i, a)) {
-        if (parseTruck(*v, n)) r.options.truck = n;
-        else r.error = "option --truck: '" + *v + "' is not a truck number from 0 to 2147483647";
+        if (parseTruck(*v, n))
+          r.options.truck = n;
+        else
+          r.error = "option --truck: '" + *v + "' is not a truck number from 0 to 2147483647";
       }
     } else if (a == "--crash") {
       r.options.crash = true;
     } else if (a == "--jobs") {
       std::int32_t n = 0;
       if (auto v = value(i, a)) {
-        if (parseJobs(*v, n)) r.options.jobs = n;
-        else r.error = "option --jobs: '" + *v + "' is not a number of worker processes from 1 to 256";
+        if (parseJobs(*v, n))
+          r.options.jobs = n;
+        else
+          r.error = "option --jobs: '" + *v + "' is not a number of worker processes from 1 to 256";
       }
     } else if (a == "--soak") {
       if (auto v = value(i, a)) {
-        if (!parsePasses(*v, r.options.soak)) r.error = "option --soak: '" + *v + "' is not a number of passes from 1 to 1000";
+        if (!parsePasses(*v, r.options.soak))
+          r.error = "option --soak: '" + *v + "' is not a number of passes from 1 to 1000";
       }
     } else {
       r.error = "unknown option '" + a + "' (see --help)";
@@ -218,7 +229,8 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   if (r.error.empty() && r.options.jobs && (r.options.soak > 0 || !r.options.record.empty()))
     r.error = "option --jobs cannot be combined with --soak or --record, which play in one process";
   if (r.error.empty() && r.options.crash && r.options.autoplay.empty()) r.error = "option --crash needs --autoplay";
-  if (r.error.empty() && r.options.crash && r.options.soak > 0) r.error = "option --crash cannot be combined with --soak";
+  if (r.error.empty() && r.options.crash && r.options.soak > 0)
+    r.error = "option --crash cannot be combined with --soak";
   if (r.error.empty() && !r.options.record.empty() && r.options.autoplay.size() != 1)
     r.error = "option --record needs --autoplay with one level, such as city:3";
   if (r.error.empty() && !r.options.record.empty() &&

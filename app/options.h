@@ -18,14 +18,14 @@ struct Options {
   bool help = false;
   bool version = false;
   bool headless = false;
-  bool windowed = false;      // --windowed: a window or an error, never headless
+  bool windowed = false;  // --windowed: a window or an error, never headless
   bool fullscreen = false;
-  bool stats = false;         // frame-time and memory figures on exit (window)
-  std::string screenshot;     // a PNG of the window's last frame; empty: none
-  std::string scene;          // empty: the build's first scene
+  bool stats = false;      // frame-time and memory figures on exit (window)
+  std::string screenshot;  // a PNG of the window's last frame; empty: none
+  std::string scene;       // empty: the build's first scene
   std::optional<double> seconds;
-  std::string dataDir;        // empty: the XDG data folder
-  std::string contentDir;     // empty: the content folder next to the build
+  std::string dataDir;     // empty: the XDG data folder
+  std::string contentDir;  // empty: the content folder next to the build
   std::uint32_t seed = 1;
   // --autoplay: the levels the autopilot plays, in order; empty: no autoplay.
   std::vector<AutoplayLevel> autoplay;

@@ -61,8 +61,8 @@ int runRecorded(const Options& options, std::ostream& out, std::ostream& err) {
   AutoplayResult result;
   {
     const ReplayRecorder recorder(runtime);
-    result = autoplayLevel(runtime.world(), [&runtime] { runtime.step(); }, level, truck,
-                           [] { return host::stopRequested() != 0; });
+    result = autoplayLevel(
+        runtime.world(), [&runtime] { runtime.step(); }, level, truck, [] { return host::stopRequested() != 0; });
     replay.frames = recorder.frames();
     replay.frameCount = recorder.frameCount();
   }

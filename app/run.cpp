@@ -73,8 +73,9 @@ std::optional<std::string> startGame(Runtime& runtime, const Options& options, s
   std::string error;
   if (options.level) {
     const AutoplayLevel level = *options.level;
-    if (!startLevel(runtime.world(), [&runtime] { runtime.step(); }, level,
-                    options.truck.value_or(defaultTruck(level.level)), error)) {
+    if (!startLevel(
+            runtime.world(), [&runtime] { runtime.step(); }, level, options.truck.value_or(defaultTruck(level.level)),
+            error)) {
       err << "hauler: --level " << envName(level.env) << ":" << level.level << ": " << error << "\n";
       return std::nullopt;
     }
@@ -124,7 +125,8 @@ std::unique_ptr<Runtime> makeGameRuntime(const Options& options, SaveData saveDa
     ro.settings = std::move(opened.store);
   }
   if (saveData == SaveData::LevelsApart)
-    ro.settings = std::make_unique<LevelSaveData>(ro.settings ? std::move(ro.settings) : std::make_unique<MemoryStore>());
+    ro.settings =
+        std::make_unique<LevelSaveData>(ro.settings ? std::move(ro.settings) : std::make_unique<MemoryStore>());
   ro.physics = std::make_unique<BulletPhysics>();
   ro.registerComponents = registerAllComponents;
   auto runtime = std::make_unique<Runtime>(std::move(ro));
@@ -138,7 +140,8 @@ std::unique_ptr<Runtime> makeGameRuntime(const Options& options, SaveData saveDa
 }
 
 int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
-  const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(err, logLevel(options, LogLevel::Info)), err);
+  const std::unique_ptr<Runtime> game =
+      makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(err, logLevel(options, LogLevel::Info)), err);
   Runtime& runtime = *game;
   const std::optional<std::string> started = startGame(runtime, options, err);
   if (!started) return 1;
@@ -164,8 +167,9 @@ int runAutoplay(const Options& options, std::ostream& out, std::ostream& err) {
   // where to save, so a player's own progress is never touched. The table is
   // the output; diagnostics and warnings go beside it.
   const bool apart = options.soak == 0;
-  const std::unique_ptr<Runtime> game = makeGameRuntime(options, apart ? SaveData::LevelsApart : SaveData::OnlyWhenGiven,
-                                                        printLogLines(err, logLevel(options, LogLevel::Warning)), err);
+  const std::unique_ptr<Runtime> game =
+      makeGameRuntime(options, apart ? SaveData::LevelsApart : SaveData::OnlyWhenGiven,
+                      printLogLines(err, logLevel(options, LogLevel::Warning)), err);
   Runtime& runtime = *game;
   if (!loadContent(runtime, options, err)) return 1;
   AutoplayPlan plan{options.autoplay, options.truck, [] { return host::stopRequested() != 0; }, options.crash};
@@ -174,9 +178,10 @@ int runAutoplay(const Options& options, std::ostream& out, std::ostream& err) {
   plan.save = apart ? dynamic_cast<LevelSaveData*>(&runtime.settings()) : nullptr;
   plan.progress = ::isatty(STDERR_FILENO) == 1;
   const auto step = [&runtime] { runtime.step(); };
-  const int status = options.soak > 0 ? soak(runtime.world(), step, plan, options.soak,
-                                             [] { return memoryUse().residentMb; }, out, err)
-                                      : autoplay(runtime.world(), step, plan, out, err);
+  const int status =
+      options.soak > 0 ? soak(
+                             runtime.world(), step, plan, options.soak, [] { return memoryUse().residentMb; }, out, err)
+                       : autoplay(runtime.world(), step, plan, out, err);
   // Once, at the end: cash of a level whose band has no unlock writer to
   // save it is kept too.
   saveOnExit(runtime, err);

@@ -32,9 +32,8 @@ enum class SaveData { PlayersFolder, OnlyWhenGiven, LevelsApart };
 // data as told, the log going to `sink`, and nothing kept that grows over a
 // long run (log lines, the sound journal). The store's message, if any, goes
 // to `err`; `afterSave`, when given, is called after each save that succeeded.
-[[nodiscard]] std::unique_ptr<Runtime> makeGameRuntime(const Options& options, SaveData saveData,
-                                                       DebugLog::Sink sink, std::ostream& err,
-                                                       std::function<void()> afterSave = {});
+[[nodiscard]] std::unique_ptr<Runtime> makeGameRuntime(const Options& options, SaveData saveData, DebugLog::Sink sink,
+                                                       std::ostream& err, std::function<void()> afterSave = {});
 // Loads the content and the first scene (--scene, or the build's first);
 // the scene's name, or nullopt after saying why on `err`.
 [[nodiscard]] std::optional<std::string> startGame(Runtime& runtime, const Options& options, std::ostream& err);

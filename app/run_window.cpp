@@ -1,8 +1,8 @@
 // The windowed run of the executable: the same runtime as headless, played
 // in a window.
 
-#include <filesystem>
 #include <chrono>
+#include <filesystem>
 #include <ostream>
 
 #include "app/run.h"
@@ -29,12 +29,14 @@ std::optional<int> runWindowed(const Options& options, std::ostream& out, std::o
     return required ? std::optional<int>(1) : std::nullopt;
   }
 
-  const std::unique_ptr<Runtime> game = makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(err, logLevel(options, LogLevel::Info)), err);
+  const std::unique_ptr<Runtime> game =
+      makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(err, logLevel(options, LogLevel::Info)), err);
   Runtime& runtime = *game;
 
   const auto startTime = std::chrono::steady_clock::now();
   if (!startGame(runtime, options, err)) return 1;
-  const double startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startTime).count();
+  const double startMs =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - startTime).count();
   // Without a window to close, a screenshot run ends after its first frame.
   const std::optional<double> seconds =
       options.seconds ? options.seconds : (options.screenshot.empty() ? std::nullopt : std::optional<double>(0));

@@ -29,7 +29,8 @@ void BM_AutopilotPracticeLevel(benchmark::State& state) {
   for (auto _ : state) {
     Runtime rt(bulletOptions());
     rt.scenes().addBuilder(PracticeLevel::kScene, PracticeLevel::build);
-    const AutoplayResult r = autoplayLevel(rt.world(), [&rt] { rt.step(); }, {AutoplayEnv::City, 20}, 3);
+    const AutoplayResult r = autoplayLevel(
+        rt.world(), [&rt] { rt.step(); }, {AutoplayEnv::City, 20}, 3);
     simulated += r.seconds;
   }
   state.counters["sim_s_per_wall_s"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
@@ -65,7 +66,8 @@ void BM_PhysicsStepTrafficLevel(benchmark::State& state) {
     for (SceneObject* car : traffic) car->setPosition(car->position() + Vec3{0, 0, 0.15f});
     rt.step();
   }
-  state.counters["steps_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["steps_per_s"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PhysicsStepTrafficLevel)->Arg(0)->Arg(5000)->Unit(benchmark::kMicrosecond);
 

@@ -21,7 +21,7 @@ constexpr float kReachRadius = 4;        // m: a volume this close has been driv
 constexpr float kLineUpLead = 10;        // m ahead along the loose trailer's axis
 // Crash test: the charge, how long the truck stands pushing before it backs
 // off, and how long it backs off.
-constexpr float kChargeSpeed = 10;       // m/s
+constexpr float kChargeSpeed = 10;  // m/s
 constexpr int kStandingFrames = 40;
 constexpr int kBackOffFrames = 90;
 constexpr float kMaxLeadSeconds = 3;
@@ -40,8 +40,7 @@ bool isLoose(const SceneObject& o) {
 Autopilot::Autopilot(World& world, SceneObject& truck) : world_(world), truck_(&truck) {}
 
 const std::vector<std::string>& Autopilot::routeTags() {
-  static const std::vector<std::string> tags{"CheckPoint", "OpenGate", "Finish",  "F1",
-                                             "Finish2",    "Fin",      "Finish3"};
+  static const std::vector<std::string> tags{"CheckPoint", "OpenGate", "Finish", "F1", "Finish2", "Fin", "Finish3"};
   return tags;
 }
 
@@ -143,8 +142,10 @@ void Autopilot::steer(const Aim& aim) {
     pedal = speed > 0.5f ? -1 : 0;
     ++obstacleFrames_;
   }
-  if (blocked && speed <= 0.5f) input.press(VehicleDriveController::kHandBrakeKey);
-  else input.release(VehicleDriveController::kHandBrakeKey);
+  if (blocked && speed <= 0.5f)
+    input.press(VehicleDriveController::kHandBrakeKey);
+  else
+    input.release(VehicleDriveController::kHandBrakeKey);
   input.setAxis(VehicleDriveController::kSteerAxis, std::clamp(angle * kSteerGain, -1.0f, 1.0f));
   input.setAxis(VehicleDriveController::kThrottleAxis, pedal);
 }

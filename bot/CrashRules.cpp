@@ -45,7 +45,8 @@ bool strikesFail(const World& world) { return world.findFirst<GameManager>() == 
 
 CrashReason hazardOf(const World& world, const SceneObject& object) {
   for (const TaggedHazard& h : kTagged)
-    if (object.compareTag(h.tag)) return h.reason != CrashReason::Strike || strikesFail(world) ? h.reason : CrashReason::None;
+    if (object.compareTag(h.tag))
+      return h.reason != CrashReason::Strike || strikesFail(world) ? h.reason : CrashReason::None;
   return object.get<CarAi>() ? CrashReason::Traffic : CrashReason::None;
 }
 

@@ -133,8 +133,10 @@ void drive(World& world, const std::function<void()>& step, SceneObject& truck, 
       r.outcome = AutoplayOutcome::Stopped;
       break;
     }
-    if (crash) pilot.crash(r.expected);
-    else pilot.drive();
+    if (crash)
+      pilot.crash(r.expected);
+    else
+      pilot.drive();
     step();
   }
   r.seconds = ticksToSeconds(world.clock().scaledNow() - scaledStart);
@@ -171,8 +173,8 @@ std::string secondsText(const AutoplayResult& r) {
 bool scenesInBuild(World& world, const AutoplayPlan& plan, std::ostream& err) {
   const SceneCatalog* scenes = world.services().scenes;
   for (const EnvInfo& e : kEnvs) {
-    const bool wanted = std::any_of(plan.levels.begin(), plan.levels.end(),
-                                    [&](const AutoplayLevel& l) { return l.env == e.env; });
+    const bool wanted =
+        std::any_of(plan.levels.begin(), plan.levels.end(), [&](const AutoplayLevel& l) { return l.env == e.env; });
     if (wanted && (!scenes || scenes->indexOf(e.scene) < 0)) {
       err << "hauler: --autoplay: the " << e.name << " level scene '" << e.scene << "' is not in the build\n";
       return false;
@@ -185,7 +187,8 @@ bool scenesInBuild(World& world, const AutoplayPlan& plan, std::ostream& err) {
 // apart, from the save data as the run found it.
 AutoplayResult playOne(World& world, const std::function<void()>& step, const AutoplayPlan& plan,
                        const AutoplayLevel& l) {
-  world.random().seed(plan.seed ^ (static_cast<std::uint32_t>(l.env) * 7919u + static_cast<std::uint32_t>(l.level)) * 2654435761u);
+  world.random().seed(plan.seed ^
+                      (static_cast<std::uint32_t>(l.env) * 7919u + static_cast<std::uint32_t>(l.level)) * 2654435761u);
   AutoplayResult r = autoplayLevel(world, step, l, plan.truck.value_or(defaultTruck(l.level)), plan.stop, plan.crash);
   if (plan.save) r.saved = plan.save->takeWrites();
   return r;
@@ -285,8 +288,8 @@ bool decode(const std::string& text, AutoplayResult& r) {
 
 struct Worker {
   pid_t pid = -1;
-  int tasks = -1;    // parent writes level indices
-  int results = -1;  // parent reads records
+  int tasks = -1;           // parent writes level indices
+  int results = -1;         // parent reads records
   std::int32_t level = -1;  // the index it plays, -1 when idle
 };
 
@@ -392,9 +395,8 @@ std::vector<AutoplayResult> playPlan(World& world, const std::function<void()>& 
 }
 
 std::size_t completedCount(const std::vector<AutoplayResult>& results) {
-  return static_cast<std::size_t>(std::count_if(results.begin(), results.end(), [](const AutoplayResult& r) {
-    return r.outcome == AutoplayOutcome::Completed;
-  }));
+  return static_cast<std::size_t>(std::count_if(
+      results.begin(), results.end(), [](const AutoplayResult& r) { return r.outcome == AutoplayOutcome::Completed; }));
 }
 
 // Crash test: levels that failed for the reason their scene calls for.
@@ -453,13 +455,15 @@ SceneObject* startLevel(World& world, const std::function<void()>& step, Autopla
   step();  // the run manager builds the level on its first frame
   pressOk(world);
   const RunState s = runState(level.env);
-  if (!s.present) why = "the scene has no run manager";
-  else if (!s.truck) why = "the scene has no truck " + std::to_string(truck);
+  if (!s.present)
+    why = "the scene has no run manager";
+  else if (!s.truck)
+    why = "the scene has no truck " + std::to_string(truck);
   return s.truck;
 }
 
-AutoplayResult autoplayLevel(World& world, const std::function<void()>& step, AutoplayLevel level,
-                             std::int32_t truck, const std::function<bool()>& stop, bool crash) {
+AutoplayResult autoplayLevel(World& world, const std::function<void()>& step, AutoplayLevel level, std::int32_t truck,
+                             const std::function<bool()>& stop, bool crash) {
   AutoplayResult r;
   r.level = level;
   r.truck = truck;
@@ -477,10 +481,12 @@ AutoplayResult autoplayLevel(World& world, const std::function<void()>& step, Au
 }
 
 void printAutoplayHeader(std::ostream& out, bool crash) {
-  out << std::left << std::setw(12) << "environment" << std::right << std::setw(6) << "level" << std::setw(7)
-      << "truck" << "  " << std::left << std::setw(36) << "outcome" << std::setw(16) << "seconds" << std::right
-      << std::setw(5) << "hits" << std::setw(7) << "cash";
-  if (crash) out << "  " << std::left << std::setw(10) << "expected" << "met";
+  out << std::left << std::setw(12) << "environment" << std::right << std::setw(6) << "level" << std::setw(7) << "truck"
+      << "  " << std::left << std::setw(36) << "outcome" << std::setw(16) << "seconds" << std::right << std::setw(5)
+      << "hits" << std::setw(7) << "cash";
+  if (crash)
+    out << "  " << std::left << std::setw(10) << "expected"
+        << "met";
   out << "\n";
 }
 
@@ -516,18 +522,22 @@ int autoplay(World& world, const std::function<void()>& step, const AutoplayPlan
     arrived[index] = std::move(r);
     ++finished;
     const std::size_t before = results.size();
-    while (results.size() < arrived.size() && arrived[results.size()]) results.push_back(std::move(*arrived[results.size()]));
+    while (results.size() < arrived.size() && arrived[results.size()])
+      results.push_back(std::move(*arrived[results.size()]));
     if (results.size() > before) {
       clearProgress();
       for (std::size_t i = before; i < results.size(); ++i) printAutoplayRow(out, results[i], plan.crash);
       out << std::flush;
     }
-    if (plan.progress) err << "\rautoplay: " << finished << " of " << plan.levels.size() << " levels done" << std::flush;
+    if (plan.progress)
+      err << "\rautoplay: " << finished << " of " << plan.levels.size() << " levels done" << std::flush;
   };
   out.flush();
   err.flush();
-  if (plan.jobs > 1 && plan.levels.size() > 1) playInWorkers(world, step, plan, done, err);
-  else playSerially(world, step, plan, done);
+  if (plan.jobs > 1 && plan.levels.size() > 1)
+    playInWorkers(world, step, plan, done, err);
+  else
+    playSerially(world, step, plan, done);
   clearProgress();
   if (plan.save)
     for (const AutoplayResult& r : results) plan.save->apply(r.saved);
@@ -551,7 +561,6 @@ double SoakFigures::growth() const {
 // Unknown memory (the system did not say) is not reported as steady.
 bool SoakFigures::steady() const { return growth() > 0 && growth() <= kSoakGrowthAllowed; }
 
-
 int soak(World& world, const std::function<void()>& step, const AutoplayPlan& plan, std::int32_t passes,
          const std::function<double()>& residentMb, std::ostream& out, std::ostream& err, SoakFigures* figures) {
   if (passes < 1) {
@@ -574,8 +583,7 @@ int soak(World& world, const std::function<void()>& step, const AutoplayPlan& pl
   if (f.residentMb.empty()) return 1;  // stopped before the first pass ended
   out << "soak: " << passes << " passes of " << plan.levels.size() << " levels, " << f.levelsNotCompleted
       << " not completed; resident " << f.residentMb.front() << " MB after pass 1, " << f.residentMb.back()
-      << " MB after pass " << passes << std::setprecision(3) << ", ratio " << f.growth()
-      << verdict(f) << "\n";
+      << " MB after pass " << passes << std::setprecision(3) << ", ratio " << f.growth() << verdict(f) << "\n";
   if (figures) *figures = f;
   return f.levelsNotCompleted == 0 && f.steady() ? 0 : 1;
 }

@@ -52,11 +52,11 @@ struct AutoplayResult {
   AutoplayLevel level;
   std::int32_t truck = 0;
   AutoplayOutcome outcome = AutoplayOutcome::TimedOut;
-  std::string why;           // what failed the level, when known
-  double seconds = 0;        // game seconds from the start of the drive to the outcome
-  double countdown = 0;      // the level's countdown in seconds; 0 when it has none
-  std::int32_t hits = 0;     // what the truck struck, the ground aside
-  std::int32_t cash = 0;     // "Cash" earned
+  std::string why;        // what failed the level, when known
+  double seconds = 0;     // game seconds from the start of the drive to the outcome
+  double countdown = 0;   // the level's countdown in seconds; 0 when it has none
+  std::int32_t hits = 0;  // what the truck struck, the ground aside
+  std::int32_t cash = 0;  // "Cash" earned
   // Crash test: the failure the level's scene calls for, and the one met.
   CrashReason expected = CrashReason::None;
   CrashReason met = CrashReason::None;
@@ -74,8 +74,8 @@ SceneObject* startLevel(World& world, const std::function<void()>& step, Autopla
 // Plays one level; `step` runs one frame. When `stop` says so the drive
 // ends where it stands, as Stopped. A crash test drives into what the level
 // punishes instead of completing it.
-AutoplayResult autoplayLevel(World& world, const std::function<void()>& step, AutoplayLevel level,
-                             std::int32_t truck, const std::function<bool()>& stop = {}, bool crash = false);
+AutoplayResult autoplayLevel(World& world, const std::function<void()>& step, AutoplayLevel level, std::int32_t truck,
+                             const std::function<bool()>& stop = {}, bool crash = false);
 
 void printAutoplayTable(std::ostream& out, const std::vector<AutoplayResult>& results);
 // The table's parts, for rows printed as they come.
@@ -87,7 +87,7 @@ struct AutoplayPlan {
   std::optional<std::int32_t> truck;  // empty: the first truck of each level's class
   // Asked between frames: true ends the run (a stop signal); empty: never.
   std::function<bool()> stop;
-  bool crash = false;                 // --crash: every level driven into its failure
+  bool crash = false;  // --crash: every level driven into its failure
   // Worker processes playing levels at once (autoplay only; soak runs play
   // in this process); each result still comes in level order.
   int jobs = 1;

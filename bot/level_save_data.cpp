@@ -15,9 +15,7 @@ std::int32_t LevelSaveData::get(std::string_view key) const {
 
 void LevelSaveData::set(std::string_view key, std::int32_t value) { level_.insert_or_assign(std::string(key), value); }
 
-bool LevelSaveData::has(std::string_view key) const {
-  return level_.count(key) > 0 || base_->has(key);
-}
+bool LevelSaveData::has(std::string_view key) const { return level_.count(key) > 0 || base_->has(key); }
 
 bool LevelSaveData::save() { return base_->save(); }
 

@@ -1,12 +1,12 @@
 #include "engine/bullet_physics.h"
 
+#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
+#include <btBulletDynamicsCommon.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
-
-#include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
-#include <btBulletDynamicsCommon.h>
 
 #include "engine/vehicle_model.h"
 #include "platform/vehicle.h"
@@ -161,19 +161,20 @@ struct Entry {
   // Bodies only.
   PhysicsBody* physicsBody = nullptr;
   VehicleDriveController* controller = nullptr;
-  std::vector<Piece> pieces;       // compound child index -> collider
-  std::vector<Entry*> followers;   // triggers and bodies below it, posed with it
-  Entry* parentBody = nullptr;     // the body whose followers list holds this one
-  bool dirty = true;               // pieces and followers to gather again
+  std::vector<Piece> pieces;      // compound child index -> collider
+  std::vector<Entry*> followers;  // triggers and bodies below it, posed with it
+  Entry* parentBody = nullptr;    // the body whose followers list holds this one
+  bool dirty = true;              // pieces and followers to gather again
   bool kinematic = false;
   float mass = 0;
-  int depth = 0;                   // in the scene tree: parents write back first
+  int depth = 0;  // in the scene tree: parents write back first
   Vec3 writtenLocalPos, writtenLocalEuler;
-  btTransform lastPose;            // kinematic: the pose at the last step
+  btTransform lastPose;  // kinematic: the pose at the last step
   std::unique_ptr<VehicleModel> vehicle;
 
   [[nodiscard]] SceneObject* partObject(int index) const {
-    if (index >= 0 && static_cast<std::size_t>(index) < pieces.size()) return pieces[static_cast<std::size_t>(index)].object;
+    if (index >= 0 && static_cast<std::size_t>(index) < pieces.size())
+      return pieces[static_cast<std::size_t>(index)].object;
     return owner;
   }
   [[nodiscard]] bool isTrigger() const { return kind == Kind::Trigger; }
@@ -194,9 +195,7 @@ struct Touch {
   SceneObject* b;
   bool trigger;
   int missed = 0;  // solid pairs: steps in a row without a touching point
-  bool same(const Touch& o) const {
-    return trigger == o.trigger && ((a == o.a && b == o.b) || (a == o.b && b == o.a));
-  }
+  bool same(const Touch& o) const { return trigger == o.trigger && ((a == o.a && b == o.b) || (a == o.b && b == o.a)); }
 };
 
 // A solid pair that stops touching for fewer steps than this has not ended:
@@ -229,13 +228,13 @@ struct BulletPhysics::Impl {
   btVector3 gravity;
 
   std::unordered_map<const Component*, std::unique_ptr<Entry>> entries;
-  std::vector<Entry*> bodies;      // in order of registration
-  bool bodiesSorted = true;        // by depth, for the write-back
+  std::vector<Entry*> bodies;  // in order of registration
+  bool bodiesSorted = true;    // by depth, for the write-back
   std::vector<Entry*> writeOrder;
   std::vector<Entry*> dirtyBodies;
-  std::vector<SceneObject*> moved;  // scratch for World::takeMoved
+  std::vector<SceneObject*> moved;                            // scratch for World::takeMoved
   std::unordered_map<const SceneObject*, int> liveColliders;  // per object
-  std::vector<Touch> touches;  // the pairs touching (or held) after the last step
+  std::vector<Touch> touches;                                 // the pairs touching (or held) after the last step
   int bodyBuilds = 0;
   std::unordered_map<const Component*, std::unique_ptr<Link>> links;
   bool linksPending = false;  // a joint waits for its bodies
@@ -307,8 +306,10 @@ void BulletPhysics::Impl::detach(Component& c) {
   }
   Entry* e = find(&c);
   if (!e) return;
-  if (e->kind == Entry::Kind::Body) dropBody(*e);
-  else dropCollider(*e);
+  if (e->kind == Entry::Kind::Body)
+    dropBody(*e);
+  else
+    dropCollider(*e);
 }
 
 void BulletPhysics::Impl::markDirty(Entry& body) {
@@ -383,8 +384,10 @@ void BulletPhysics::Impl::dropBody(Entry& e) {
   for (const Entry::Piece& p : e.pieces)
     if (Entry* part = find(p.collider); part && part->body == &e) part->body = nullptr;
   for (Entry* f : e.followers) {
-    if (f->kind == Entry::Kind::Trigger) setFollowed(*f, nullptr);
-    else f->parentBody = nullptr;
+    if (f->kind == Entry::Kind::Trigger)
+      setFollowed(*f, nullptr);
+    else
+      f->parentBody = nullptr;
   }
   if (e.parentBody) {
     std::erase(e.parentBody->followers, &e);
@@ -655,8 +658,10 @@ void BulletPhysics::Impl::checkBody(Entry& e, float dt) {
     rb->setCollisionFlags(flags);
     btVector3 inertia(0, 0, 0);
     if (!e.kinematic) {
-      if (!e.pieces.empty()) e.shapes[0]->calculateLocalInertia(mass, inertia);
-      else inertia = btVector3(1, 1, 1) * mass;
+      if (!e.pieces.empty())
+        e.shapes[0]->calculateLocalInertia(mass, inertia);
+      else
+        inertia = btVector3(1, 1, 1) * mass;
     }
     rb->setMassProps(e.kinematic ? 0 : std::max(mass, 0.001f), inertia);
     rb->updateInertiaTensor();
@@ -699,7 +704,8 @@ void BulletPhysics::Impl::buildStatic(Entry& e) {
   const bool tiled = e.kind == Entry::Kind::Static && k.kind == 1 && std::max(k.a, k.c) * 2 > kMaxTile;
   if (tiled) {
     auto compound = std::make_unique<btCompoundShape>();
-    const int nx = static_cast<int>(std::ceil(k.a * 2 / kMaxTile)), nz = static_cast<int>(std::ceil(k.c * 2 / kMaxTile));
+    const int nx = static_cast<int>(std::ceil(k.a * 2 / kMaxTile)),
+              nz = static_cast<int>(std::ceil(k.c * 2 / kMaxTile));
     const float tx = k.a * 2 / static_cast<float>(nx), tz = k.c * 2 / static_cast<float>(nz);
     auto tile = std::make_unique<btBoxShape>(btVector3(tx * 0.5f, k.b, tz * 0.5f));
     for (int i = 0; i < nx; ++i)
@@ -745,16 +751,20 @@ void BulletPhysics::Impl::addToWorld(Entry& e) {
   }
   if (e.kind == Entry::Kind::Trigger) {
     e.co->setCollisionFlags(e.co->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    if (e.body) dynamics.addCollisionObject(e.co.get(), kGroupBodyTrigger, kAll);
-    else dynamics.addCollisionObject(e.co.get(), kGroupStaticTrigger, kAll ^ kGroupStatic ^ kGroupStaticTrigger);
+    if (e.body)
+      dynamics.addCollisionObject(e.co.get(), kGroupBodyTrigger, kAll);
+    else
+      dynamics.addCollisionObject(e.co.get(), kGroupStaticTrigger, kAll ^ kGroupStatic ^ kGroupStaticTrigger);
     return;
   }
   dynamics.addCollisionObject(e.co.get(), kGroupStatic, kAll ^ kGroupStatic ^ kGroupStaticTrigger);
 }
 
 void BulletPhysics::Impl::removeFromWorld(Entry& e) {
-  if (e.kind == Entry::Kind::Body) dynamics.removeRigidBody(e.rigid());
-  else dynamics.removeCollisionObject(e.co.get());
+  if (e.kind == Entry::Kind::Body)
+    dynamics.removeRigidBody(e.rigid());
+  else
+    dynamics.removeCollisionObject(e.co.get());
 }
 
 // ------------------------------------------------------------ after the step
@@ -762,7 +772,8 @@ void BulletPhysics::Impl::removeFromWorld(Entry& e) {
 void BulletPhysics::Impl::writeBack() {
   if (!bodiesSorted) {
     writeOrder = bodies;
-    std::stable_sort(writeOrder.begin(), writeOrder.end(), [](const Entry* a, const Entry* b) { return a->depth < b->depth; });
+    std::stable_sort(writeOrder.begin(), writeOrder.end(),
+                     [](const Entry* a, const Entry* b) { return a->depth < b->depth; });
     bodiesSorted = true;
   }
   for (Entry* e : writeOrder) {
@@ -869,7 +880,8 @@ bool BulletPhysics::raycast(World& world, Vec3 origin, Vec3 direction, float max
       m_closestHitFraction = r.m_hitFraction;
       m_collisionObject = co;
       part = index;
-      normal = normalInWorld ? r.m_hitNormalLocal : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+      normal =
+          normalInWorld ? r.m_hitNormalLocal : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
       return r.m_hitFraction;
     }
   } cb;

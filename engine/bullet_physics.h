@@ -46,8 +46,7 @@ class BulletPhysics : public PhysicsBackend {
   BulletPhysics& operator=(const BulletPhysics&) = delete;
 
   void step(World& world, float dt, std::vector<ContactEvent>& events) override;
-  bool raycast(World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
-               bool hitTriggers) override;
+  bool raycast(World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit, bool hitTriggers) override;
   void attach(Component& c) override;
   void detach(Component& c) override;
   void reparented(SceneObject& object) override;

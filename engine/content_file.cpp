@@ -110,13 +110,9 @@ ContentFile readContentFile(const fs::path& folder, std::string_view relative, s
   if (!isInside(real, root)) return refuse("it leads outside the content folder (to " + real.string() + ")");
   std::string reason;
   switch (host::readRegularFile(real, maxBytes, out.bytes, reason)) {
-    case host::ReadStatus::Read:
-      return out;
-    case host::ReadStatus::Missing:
-      out.missing = true;
-      [[fallthrough]];
-    default:
-      return refuse(reason);
+    case host::ReadStatus::Read: return out;
+    case host::ReadStatus::Missing: out.missing = true; [[fallthrough]];
+    default: return refuse(reason);
   }
 }
 

@@ -13,10 +13,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json_fwd.hpp>
 
 namespace hauler {
 
@@ -40,7 +39,7 @@ inline constexpr std::size_t kMaxJsonValues = 1'000'000;
 
 struct ContentFile {
   std::string bytes;
-  std::string error;  // "<folder>/<path>: <reason>"; empty when read
+  std::string error;     // "<folder>/<path>: <reason>"; empty when read
   bool missing = false;  // the file does not exist (some readers allow that)
   [[nodiscard]] bool ok() const { return error.empty(); }
 };

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <algorithm>
 #include <cstdlib>
 #include <system_error>
 
@@ -54,7 +54,7 @@ ReadStatus readRegularFile(const std::filesystem::path& path, std::uintmax_t max
     reason = systemMessage(err);
     return ReadStatus::Failed;
   }
-  struct stat info{};
+  struct stat info {};
   if (::fstat(file.fd, &info) != 0) {
     reason = systemMessage(errno);
     return ReadStatus::Failed;
@@ -99,7 +99,7 @@ int renameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
   // The browser's file system lives in this one program and has neither
   // renameat2 nor hard links; nothing else can create `to` between the check
   // and the rename.
-  struct stat info{};
+  struct stat info {};
   if (::lstat(to.c_str(), &info) == 0) return EEXIST;
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 #else
@@ -116,12 +116,12 @@ int renameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
 }
 
 bool isSymlink(const std::filesystem::path& path) {
-  struct stat info{};
+  struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 void catchStopSignals() {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = onStopSignal;
   // Restarted, not failed with EINTR: a signal during a save's write or a
   // file read must not turn into an error of its own.

@@ -29,8 +29,7 @@ std::filesystem::path findContentDir(const std::filesystem::path& exeDir, std::s
     return {};
   }
   error = "no game content found in";
-  for (std::size_t i = 0; i < candidates.size(); ++i)
-    error += (i == 0 ? " " : " or ") + candidates[i].string();
+  for (std::size_t i = 0; i < candidates.size(); ++i) error += (i == 0 ? " " : " or ") + candidates[i].string();
   error += "; name the content folder with --content DIR";
   return {};
 }

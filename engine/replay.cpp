@@ -27,7 +27,9 @@ constexpr const char* kFormat = "hauler-replay";
 constexpr int kFormatVersion = 1;
 
 constexpr std::array<std::pair<World::ButtonAction, const char*>, 3> kActions{
-    {{World::ButtonAction::Click, "click"}, {World::ButtonAction::Press, "press"}, {World::ButtonAction::Release, "release"}}};
+    {{World::ButtonAction::Click, "click"},
+     {World::ButtonAction::Press, "press"},
+     {World::ButtonAction::Release, "release"}}};
 
 const char* actionName(World::ButtonAction a) {
   for (const auto& [action, name] : kActions)
@@ -86,14 +88,15 @@ ReplayFrame frameFrom(const Json& j) {
 bool Replay::write(const std::filesystem::path& file, std::string& error) const {
   Json frameList = Json::array();
   for (const ReplayFrame& f : frames) frameList.push_back(frameJson(f));
-  const Json j{{"format", kFormat},
-               {"version", kFormatVersion},
-               {"engine", engine},
-               {"content", content},
-               {"start", {{"scene", start.scene}, {"level", start.level}, {"truck", start.truck}, {"seed", start.seed}}},
-               {"frameCount", frameCount},
-               {"frames", std::move(frameList)},
-               {"end", {{"outcome", end.outcome}, {"truck", {end.truck.x, end.truck.y, end.truck.z}}}}};
+  const Json j{
+      {"format", kFormat},
+      {"version", kFormatVersion},
+      {"engine", engine},
+      {"content", content},
+      {"start", {{"scene", start.scene}, {"level", start.level}, {"truck", start.truck}, {"seed", start.seed}}},
+      {"frameCount", frameCount},
+      {"frames", std::move(frameList)},
+      {"end", {{"outcome", end.outcome}, {"truck", {end.truck.x, end.truck.y, end.truck.z}}}}};
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out << j.dump() << "\n";
   if (!out.flush()) {
@@ -200,8 +203,8 @@ std::string replayMismatch(const Replay& replay, const std::string& engine, cons
     return "the replay was recorded by another build (" + replay.engine + "; this is " + engine +
            "), whose physics may step differently";
   if (replay.content != content)
-    return "the replay was recorded with other game content (hash " + replay.content + "; this content is " +
-           content + ")";
+    return "the replay was recorded with other game content (hash " + replay.content + "; this content is " + content +
+           ")";
   return "";
 }
 
@@ -212,8 +215,7 @@ ReplayRecorder::ReplayRecorder(Runtime& runtime) : runtime_(runtime) {
     const std::vector<Component*>& all = runtime_.world().componentsOf<ButtonWidget>();
     const auto it = std::find(all.begin(), all.end(), &button);
     if (it == all.end()) return;
-    pendingButtons_.push_back(
-        {static_cast<std::int32_t>(it - all.begin()), button.object().name(), action});
+    pendingButtons_.push_back({static_cast<std::int32_t>(it - all.begin()), button.object().name(), action});
   });
   std::weak_ptr<bool> alive = alive_;
   runtime_.addFrameHook([this, alive](Runtime&) {
@@ -270,9 +272,12 @@ void ReplayPlayer::onFrame() {
       error_ = "frame " + std::to_string(frame) + ": the recorded button '" + b.name + "' is not in the scene";
       return;
     }
-    if (b.action == World::ButtonAction::Click) button->click();
-    else if (b.action == World::ButtonAction::Press) button->press();
-    else button->release();
+    if (b.action == World::ButtonAction::Click)
+      button->click();
+    else if (b.action == World::ButtonAction::Press)
+      button->press();
+    else
+      button->release();
   }
   InputState& input = world.input();
   for (const auto& [name, value] : f.axes) input.setAxis(name, value);

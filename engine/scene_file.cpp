@@ -1,10 +1,9 @@
 #include "engine/scene_file.h"
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/world.h"
 
@@ -173,7 +172,8 @@ void readAssets(const json& doc, Context& ctx) {
   const std::string where = ctx.file + ": assets";
   if (!assets->is_object()) fail(where + " must be an object");
   checkKeys(*assets, {"sounds", "sprites", "materials"}, where);
-  auto each = [&](const char* group, const std::function<void(const std::string&, const json&, const std::string&)>& fn) {
+  auto each = [&](const char* group,
+                  const std::function<void(const std::string&, const json&, const std::string&)>& fn) {
     const json* g = optionalMember(*assets, group);
     if (!g) return;
     if (!g->is_object()) fail(where + "." + group + " must be an object");
@@ -187,7 +187,8 @@ void readAssets(const json& doc, Context& ctx) {
     checkKeys(def, {"file", "length", "loop"}, w);
     SoundClip clip{name, assetFile(def, w, true), 1.0f, readBoolMember(def, "loop", false, w)};
     if (const json* len = optionalMember(def, "length")) {
-      if (!len->is_number() || len->get<double>() < 0 || len->get<double>() > 86400) fail(w + ": 'length' expects seconds");
+      if (!len->is_number() || len->get<double>() < 0 || len->get<double>() > 86400)
+        fail(w + ": 'length' expects seconds");
       clip.length = len->get<float>();
     }
     ctx.sounds[name] = clip;
@@ -224,8 +225,10 @@ void createObject(const json& def, SceneObject* parent, const std::string& paren
   const std::string name = nameValue->get<std::string>();
   const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
   const std::string where = ctx.file + ": object '" + path + "'";
-  checkKeys(def, {"name", "id", "tag", "active", "position", "rotation", "scale", "keepAcrossLoads", "components", "children"},
-            where);
+  checkKeys(
+      def,
+      {"name", "id", "tag", "active", "position", "rotation", "scale", "keepAcrossLoads", "components", "children"},
+      where);
 
   SceneObject& o = ctx.world.create(name, parent);
   o.setTag(readTextMember(def, "tag", where));

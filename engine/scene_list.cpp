@@ -35,7 +35,8 @@ bool SceneList::loadBuildList(const std::filesystem::path& file, std::string& er
     for (const auto& s : scenes) {
       const auto name = s.at("name").get<std::string>();
       const auto path = s.at("file").get<std::string>();
-      if (!isContentRelativePath(path)) throw std::runtime_error("scene file '" + path + "' must stay inside the content folder");
+      if (!isContentRelativePath(path))
+        throw std::runtime_error("scene file '" + path + "' must stay inside the content folder");
       parsed.push_back({name, folder, path, {}, {}, {}});
     }
     entries_ = std::move(parsed);

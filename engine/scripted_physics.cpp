@@ -53,9 +53,7 @@ void ScriptedPhysics::beginCollision(SceneObject& a, SceneObject& b) { begin(a, 
 void ScriptedPhysics::endCollision(SceneObject& a, SceneObject& b) { end(a, b, false); }
 
 bool ScriptedPhysics::overlapping(const SceneObject& a, const SceneObject& b) const {
-  return std::any_of(pairs_.begin(), pairs_.end(), [&](const Pair& p) {
-    return sameSet(a, b, p.a, p.b) && !p.ending;
-  });
+  return std::any_of(pairs_.begin(), pairs_.end(), [&](const Pair& p) { return sameSet(a, b, p.a, p.b) && !p.ending; });
 }
 
 void ScriptedPhysics::step(World& world, float /*dt*/, std::vector<ContactEvent>& events) {

@@ -23,8 +23,7 @@ class ScriptedPhysics : public PhysicsBackend {
   [[nodiscard]] bool overlapping(const SceneObject& a, const SceneObject& b) const;
 
   void step(World& world, float dt, std::vector<ContactEvent>& events) override;
-  bool raycast(World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
-               bool hitTriggers) override;
+  bool raycast(World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit, bool hitTriggers) override;
   void forget(SceneObject& object) override;
 
   // Impulses taken at each step, for tests: body object and impulse.

@@ -75,7 +75,8 @@ std::string_view yesNo(bool b) { return b ? "yes" : "no"; }
 
 std::string requestNote(const AdRequest& request) {
   if (request.empty()) return {};
-  return " keywords=" + std::to_string(request.keywords().size()) + " extras=" + std::to_string(request.extras().size());
+  return " keywords=" + std::to_string(request.keywords().size()) +
+         " extras=" + std::to_string(request.extras().size());
 }
 
 std::string_view unheard(bool heard) { return heard ? "" : " (unheard)"; }
@@ -225,8 +226,7 @@ class SimulatedBannerView final : public BannerView, public std::enable_shared_f
 // What interstitials and rewarded ads have in common: identity, the loaded
 // state and the load answers.
 template <class Interface>
-class SimulatedFullScreenAd : public Interface,
-                              public std::enable_shared_from_this<SimulatedFullScreenAd<Interface>> {
+class SimulatedFullScreenAd : public Interface, public std::enable_shared_from_this<SimulatedFullScreenAd<Interface>> {
  public:
   SimulatedFullScreenAd(std::weak_ptr<SimulatedPrimaryCore> core, PrimaryNet::AdKind kind, int serial,
                         std::string adUnitId)
@@ -246,8 +246,7 @@ class SimulatedFullScreenAd : public Interface,
         self->shownSinceLoad_ = false;
         raiseAndRecord(*c, self->loadedEvent_, self->label("loaded"));
       } else {
-        raiseAndRecord(*c, self->failedEvent_, self->label("failedToLoad") + " " + outcome.error.text(),
-                       outcome.error);
+        raiseAndRecord(*c, self->failedEvent_, self->label("failedToLoad") + " " + outcome.error.text(), outcome.error);
       }
     });
   }
@@ -472,14 +471,11 @@ SimulatedPrimaryNetwork::LoadOutcome SimulatedPrimaryNetwork::LoadOutcome::noFil
 SimulatedPrimaryNetwork::LoadOutcome SimulatedPrimaryNetwork::LoadOutcome::offline() {
   return fail(AdErrorKind::NetworkError, "No network connection");
 }
-SimulatedPrimaryNetwork::LoadOutcome SimulatedPrimaryNetwork::LoadOutcome::fail(AdErrorKind kind,
-                                                                                std::string message) {
+SimulatedPrimaryNetwork::LoadOutcome SimulatedPrimaryNetwork::LoadOutcome::fail(AdErrorKind kind, std::string message) {
   return {false, {kind, std::move(message)}};
 }
 
-SimulatedPrimaryNetwork::RewardedShowOutcome SimulatedPrimaryNetwork::RewardedShowOutcome::watchedToEnd() {
-  return {};
-}
+SimulatedPrimaryNetwork::RewardedShowOutcome SimulatedPrimaryNetwork::RewardedShowOutcome::watchedToEnd() { return {}; }
 SimulatedPrimaryNetwork::RewardedShowOutcome SimulatedPrimaryNetwork::RewardedShowOutcome::closedEarly() {
   return {true, false, {}};
 }
@@ -532,8 +528,8 @@ std::shared_ptr<BannerView> SimulatedPrimaryNetwork::createBannerView(std::strin
                                                                       AdPosition position) {
   core_->call("banner.create id=" + adUnitId + " size=" + std::string(adSizeName(size)) +
               " pos=" + std::string(adPositionName(position)));
-  auto view = std::make_shared<detail::SimulatedBannerView>(core_, core_->nextSerial++, std::move(adUnitId), size,
-                                                            position);
+  auto view =
+      std::make_shared<detail::SimulatedBannerView>(core_, core_->nextSerial++, std::move(adUnitId), size, position);
   core_->banners.push_back(view);
   return view;
 }
@@ -795,9 +791,8 @@ void SimulatedSecondaryNetwork::hideBanner() {
   }
   c->call("secondary.hideBanner");
   c->bannerVisible = false;
-  c->queue.post(c->latency.event, [c, options = c->bannerShow] {
-    c->tell(options.onHidden, options.guard, "secondary.bannerHidden");
-  });
+  c->queue.post(c->latency.event,
+                [c, options = c->bannerShow] { c->tell(options.onHidden, options.guard, "secondary.bannerHidden"); });
 }
 
 void SimulatedSecondaryNetwork::update(double realSecondsNow) { updateTicks(secondsToTicks(realSecondsNow)); }
@@ -870,9 +865,8 @@ bool SimulatedSecondaryNetwork::clickFullScreenAd() {
 bool SimulatedSecondaryNetwork::clickBanner() {
   auto* c = core_.get();
   if (!c->bannerVisible) return false;
-  c->queue.post(c->latency.event, [c, options = c->bannerShow] {
-    c->tell(options.onClicked, options.guard, "secondary.bannerClicked");
-  });
+  c->queue.post(c->latency.event,
+                [c, options = c->bannerShow] { c->tell(options.onClicked, options.guard, "secondary.bannerClicked"); });
   return true;
 }
 

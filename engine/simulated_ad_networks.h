@@ -190,7 +190,7 @@ class SimulatedSecondaryNetwork final : public SecondaryAdNetwork {
   // How a show of a loaded placement goes.
   struct ShowOutcome {
     bool shows = true;
-    ShowCompletion completion = ShowCompletion::Completed;  // reported on close
+    ShowCompletion completion = ShowCompletion::Completed;    // reported on close
     SecondaryShowError error = SecondaryShowError::Internal;  // when it does not show
     std::string message;
 

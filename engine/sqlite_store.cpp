@@ -91,8 +91,8 @@ Reading failed(sqlite3* db, int rc) {
   Reading r;
   int primary = rc & 0xff;
   r.kind = (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT) ? ReadKind::Bad
-           : (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) ? ReadKind::Busy
-                                                                 : ReadKind::CannotRead;
+           : (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)  ? ReadKind::Busy
+                                                                   : ReadKind::CannotRead;
   r.reason = sqliteError(db, rc);
   return r;
 }
@@ -114,12 +114,11 @@ bool columnIs(sqlite3* db, const char* column, const char* type, bool primaryKey
   const char* declType = nullptr;
   const char* collation = nullptr;
   int notNull = 0, isPrimaryKey = 0, autoIncrement = 0;
-  if (sqlite3_table_column_metadata(db, "main", "settings", column, &declType, &collation, &notNull,
-                                    &isPrimaryKey, &autoIncrement) != SQLITE_OK) {
+  if (sqlite3_table_column_metadata(db, "main", "settings", column, &declType, &collation, &notNull, &isPrimaryKey,
+                                    &autoIncrement) != SQLITE_OK) {
     return false;
   }
-  return sameIgnoringCase(declType, type) && sameIgnoringCase(collation, "BINARY") &&
-         (isPrimaryKey != 0) == primaryKey;
+  return sameIgnoringCase(declType, type) && sameIgnoringCase(collation, "BINARY") && (isPrimaryKey != 0) == primaryKey;
 }
 
 // Reads the whole store from an open file without writing to it.
@@ -252,7 +251,7 @@ std::string localTimestamp() {
 }
 
 bool pathExists(const fs::path& path) {
-  struct stat info{};
+  struct stat info {};
   return ::lstat(path.c_str(), &info) == 0;
 }
 
@@ -335,8 +334,9 @@ int readRows(sqlite3* db, std::map<std::string, std::int32_t, std::less<>>& out)
     const sqlite3_int64 value = sqlite3_column_int64(q.stmt, 1);
     if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max()) continue;
     auto text = reinterpret_cast<const char*>(sqlite3_column_text(q.stmt, 0));
-    out.insert_or_assign(std::string(text != nullptr ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(q.stmt, 0))),
-                         static_cast<std::int32_t>(value));
+    out.insert_or_assign(
+        std::string(text != nullptr ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(q.stmt, 0))),
+        static_cast<std::int32_t>(value));
   }
   return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
@@ -362,14 +362,11 @@ std::int32_t mergeValue(MergeRule rule, const std::int32_t* stored, const std::i
     case MergeRule::AddChange: {
       const std::int64_t sum = std::int64_t{stored ? *stored : 0} + mine - (seen ? *seen : 0);
       return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
-                                                                 std::numeric_limits<std::int32_t>::max()));
+                                                                std::numeric_limits<std::int32_t>::max()));
     }
-    case MergeRule::Highest:
-      return stored ? std::max(*stored, mine) : mine;
-    case MergeRule::Lowest:
-      return stored ? std::min(*stored, mine) : mine;
-    case MergeRule::LastWriter:
-      break;
+    case MergeRule::Highest: return stored ? std::max(*stored, mine) : mine;
+    case MergeRule::Lowest: return stored ? std::min(*stored, mine) : mine;
+    case MergeRule::LastWriter: break;
   }
   return mine;
 }
@@ -379,8 +376,8 @@ std::string pathTooLong(const fs::path& path) {
   const sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
   const std::size_t limit = vfs != nullptr ? static_cast<std::size_t>(vfs->mxPathname) : 512;
   if (path.string().size() < limit) return {};
-  return "its path is " + std::to_string(path.string().size()) + " characters long, and SQLite opens paths of at most " +
-         std::to_string(limit - 1);
+  return "its path is " + std::to_string(path.string().size()) +
+         " characters long, and SQLite opens paths of at most " + std::to_string(limit - 1);
 }
 
 }  // namespace
@@ -424,8 +421,7 @@ SqliteStore::Opened SqliteStore::openWith(const fs::path& file, MergeRules rules
   };
   auto started = [&](Fresh& fresh, OpenOutcome outcome, Values values = {}) {
     out.outcome = outcome;
-    out.store.reset(
-        new SqliteStore(path, rules, fresh.db.release(), fresh.upsert.release(), std::move(values), {}));
+    out.store.reset(new SqliteStore(path, rules, fresh.db.release(), fresh.upsert.release(), std::move(values), {}));
     return std::move(out);
   };
 
@@ -443,8 +439,7 @@ SqliteStore::Opened SqliteStore::openWith(const fs::path& file, MergeRules rules
     Fresh fresh;
     createFresh(path, busyTimeoutMs, fresh);
     if (!fresh.error.empty()) {
-      return notSaving("A new settings file could not be created at " + shown + ": " + fresh.error + ". " +
-                       kNotSaved);
+      return notSaving("A new settings file could not be created at " + shown + ": " + fresh.error + ". " + kNotSaved);
     }
     return started(fresh, OpenOutcome::Created);
   }
@@ -468,8 +463,8 @@ SqliteStore::Opened SqliteStore::openWith(const fs::path& file, MergeRules rules
       if (reading.kind == ReadKind::Empty) rc = exec(existing.db.db, kCreateTable);
       if (rc == SQLITE_OK) rc = sqlite3_prepare_v2(existing.db.db, kUpsert, -1, &existing.upsert.stmt, nullptr);
       if (rc != SQLITE_OK) {
-        return notSaving("The settings file " + shown + " was read but cannot be written: " +
-                             sqliteError(existing.db.db, rc) + ". " + kNotSaved,
+        return notSaving("The settings file " + shown +
+                             " was read but cannot be written: " + sqliteError(existing.db.db, rc) + ". " + kNotSaved,
                          std::move(reading.values));
       }
       return started(existing, reading.kind == ReadKind::Store ? OpenOutcome::Loaded : OpenOutcome::Created,
@@ -500,8 +495,8 @@ SqliteStore::Opened SqliteStore::openWith(const fs::path& file, MergeRules rules
   Fresh fresh;
   createFresh(path, busyTimeoutMs, fresh);
   if (!fresh.error.empty()) {
-    return notSaving(what + ". " + keptAs + ", but a new settings file could not be created: " + fresh.error +
-                     ". " + kNotSaved);
+    return notSaving(what + ". " + keptAs + ", but a new settings file could not be created: " + fresh.error + ". " +
+                     kNotSaved);
   }
   out.message = what + ". " + keptAs + " and a new settings file has been started.";
   return started(fresh, OpenOutcome::MovedAside);
@@ -614,8 +609,10 @@ void SqliteStore::pollAt(Clock::time_point now) {
     if (now < nextRetry_) return;
     nextRetry_ = now + kRetryInterval;
     // Only a save the game asked for is retried; an open alone commits nothing.
-    if (saveFailed_) commit(0);
-    else reopen(0);
+    if (saveFailed_)
+      commit(0);
+    else
+      reopen(0);
     return;
   }
   std::int64_t version = 0;

@@ -2,9 +2,8 @@
 
 #include <array>
 #include <cctype>
-#include <vector>
-
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "engine/content_file.h"
 
@@ -26,9 +25,8 @@ std::vector<std::string_view> numbersOf(std::string_view line) {
       continue;
     }
     std::size_t end = i;
-    while (end < line.size() &&
-           (isDigit(line[end]) || ((line[end] == '.' || line[end] == ':' || line[end] == ',') &&
-                                   end + 1 < line.size() && isDigit(line[end + 1]) && end > i)))
+    while (end < line.size() && (isDigit(line[end]) || ((line[end] == '.' || line[end] == ':' || line[end] == ',') &&
+                                                        end + 1 < line.size() && isDigit(line[end + 1]) && end > i)))
       ++end;
     out.push_back(line.substr(i, end - i));
     i = end;

@@ -13,8 +13,8 @@ constexpr int kFrontLeft = 0, kFrontRight = 1, kRearLeft = 2, kRearRight = 3;
 // resistance and engine braking, so a released truck comes to rest: N per
 // wheel and kg of truck.
 constexpr float kRollingResistance = 0.1f;
-constexpr float kSteerReturnRate = 1.5f;  // the wheel comes back quicker than it goes
-constexpr float kStandingSpeed = 0.3f;    // m/s: below it a truck off the pedals is in neutral
+constexpr float kSteerReturnRate = 1.5f;                  // the wheel comes back quicker than it goes
+constexpr float kStandingSpeed = 0.3f;                    // m/s: below it a truck off the pedals is in neutral
 constexpr float kUpshiftAt = 0.92f, kDownshiftAt = 0.7f;  // of a gear's top speed
 constexpr float kShiftSeconds = 0.15f;
 constexpr float kReverseTopShare = 0.3f, kReverseForceShare = 0.7f;
@@ -69,7 +69,9 @@ VehicleModel::VehicleModel(btDiscreteDynamicsWorld& world, btRigidBody& chassis,
   const struct {
     float x, z;
     bool front;
-  } wheels[] = {{-halfTrack, halfBase, true}, {halfTrack, halfBase, true}, {-halfTrack, -halfBase, false},
+  } wheels[] = {{-halfTrack, halfBase, true},
+                {halfTrack, halfBase, true},
+                {-halfTrack, -halfBase, false},
                 {halfTrack, -halfBase, false}};
   for (const auto& w : wheels) {
     btWheelInfo& info = vehicle_->addWheel(btVector3(w.x, tuning.connectionHeight, tuning.axleZ + w.z), down, axle,
@@ -90,8 +92,10 @@ bool VehicleModel::tunedAs(const VehicleTuning& tuning) const {
 void VehicleModel::setSimulated(bool simulated) {
   if (simulated == simulated_) return;
   simulated_ = simulated;
-  if (simulated) world_.addVehicle(vehicle_.get());
-  else world_.removeVehicle(vehicle_.get());
+  if (simulated)
+    world_.addVehicle(vehicle_.get());
+  else
+    world_.removeVehicle(vehicle_.get());
 }
 
 // Keys and buttons ask for all or nothing; the wheels turn toward it over
@@ -114,9 +118,12 @@ float VehicleModel::steerAngle(float asked, float speed, float dt) {
 // when the revs in the gear below would be comfortable again; a change
 // takes kShiftSeconds without drive. Reverse has one gear.
 float VehicleModel::engineForce(const VehicleControls& c, float speed, float dt) {
-  if (c.throttle < 0) gear_ = -1;
-  else if (c.throttle > 0 && gear_ <= 0) gear_ = 1;
-  else if (c.throttle == 0 && std::fabs(speed) < kStandingSpeed) gear_ = 0;
+  if (c.throttle < 0)
+    gear_ = -1;
+  else if (c.throttle > 0 && gear_ <= 0)
+    gear_ = 1;
+  else if (c.throttle == 0 && std::fabs(speed) < kStandingSpeed)
+    gear_ = 0;
 
   shiftLeft_ = std::max(0.0f, shiftLeft_ - dt);
   float top = tuning_.maxSpeed * kReverseTopShare;

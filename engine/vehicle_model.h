@@ -4,9 +4,9 @@
 // the controller read this step. Engine-internal (it shows Bullet types);
 // the game reaches it only through the controller.
 
-#include <memory>
-
 #include <btBulletDynamicsCommon.h>
+
+#include <memory>
 
 #include "platform/vehicle.h"
 
@@ -53,10 +53,10 @@ class VehicleModel {
   std::unique_ptr<Raycaster> raycaster_;
   std::unique_ptr<btRaycastVehicle> vehicle_;
   bool simulated_ = true;
-  float steer_ = 0;         // -1 .. 1 of the lock, eased
-  int gear_ = 0;            // -1 reverse, 0 neutral, 1 .. kGearCount
+  float steer_ = 0;  // -1 .. 1 of the lock, eased
+  int gear_ = 0;     // -1 reverse, 0 neutral, 1 .. kGearCount
   float rpm_ = kIdleRpm;
-  float shiftLeft_ = 0;     // seconds without drive while a gear changes
+  float shiftLeft_ = 0;  // seconds without drive while a gear changes
 };
 
 }  // namespace hauler

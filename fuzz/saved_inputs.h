@@ -19,8 +19,7 @@ inline std::vector<std::filesystem::path> savedInputs(const std::string& harness
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(fuzzFolder / kind / harness, ec)) {
       // Dot files only keep empty folders in the repository.
-      if (entry.is_regular_file() && !entry.path().filename().string().starts_with('.'))
-        inputs.push_back(entry.path());
+      if (entry.is_regular_file() && !entry.path().filename().string().starts_with('.')) inputs.push_back(entry.path());
     }
   }
   std::sort(inputs.begin(), inputs.end());

@@ -8,9 +8,7 @@ namespace hauler {
 
 class DollarsControllers : public ScriptComponent {
  public:
-  static void describe(TypeBuilder<DollarsControllers>& t) {
-    t.field("dollers", &DollarsControllers::dollers);
-  }
+  static void describe(TypeBuilder<DollarsControllers>& t) { t.field("dollers", &DollarsControllers::dollers); }
 
   void onEnabled() override;
 

@@ -65,8 +65,7 @@ void GameOptions::step(GameOption option, std::int32_t steps) {
   const GameOptionInfo& info = optionInfo(option);
   std::int32_t value = readOption(settings(), option) + steps * info.step;
   // The views and languages go round; the levels stop at their ends.
-  if (option == GameOption::Camera || option == GameOption::Language)
-    value = value > info.max ? info.min : value;
+  if (option == GameOption::Camera || option == GameOption::Language) value = value > info.max ? info.min : value;
   writeOption(settings(), option, value);
   settings().save();
   showValues();
@@ -79,7 +78,8 @@ void GameOptions::showValues() {
   show(musicValue, "musicValue", percent(readOption(settings(), GameOption::MusicVolume)));
   show(effectsValue, "effectsValue", percent(readOption(settings(), GameOption::EffectsVolume)));
   show(sensitivityValue, "sensitivityValue", percent(readOption(settings(), GameOption::Sensitivity)));
-  show(cameraValue, "cameraValue", std::string(kCameraNames[static_cast<std::size_t>(readOption(settings(), GameOption::Camera))]));
+  show(cameraValue, "cameraValue",
+       std::string(kCameraNames[static_cast<std::size_t>(readOption(settings(), GameOption::Camera))]));
   show(languageValue, "languageValue",
        std::string(kLanguageNames[static_cast<std::size_t>(readOption(settings(), GameOption::Language))]));
 }

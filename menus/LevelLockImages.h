@@ -13,7 +13,9 @@ namespace hauler {
 class LevelLockImages : public ScriptComponent {
  public:
   static void describe(TypeBuilder<LevelLockImages>& t) {
-    t.field("levels", &LevelLockImages::levels).field("levels1", &LevelLockImages::levels1).field("levels2", &LevelLockImages::levels2);
+    t.field("levels", &LevelLockImages::levels)
+        .field("levels1", &LevelLockImages::levels1)
+        .field("levels2", &LevelLockImages::levels2);
   }
 
   void onFirstFrame() override;

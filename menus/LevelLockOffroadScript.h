@@ -13,7 +13,9 @@ namespace hauler {
 class LevelLockOffroadScript : public ScriptComponent {
  public:
   static void describe(TypeBuilder<LevelLockOffroadScript>& t) {
-    t.field("levels", &LevelLockOffroadScript::levels).field("levels1", &LevelLockOffroadScript::levels1).field("levels2", &LevelLockOffroadScript::levels2);
+    t.field("levels", &LevelLockOffroadScript::levels)
+        .field("levels1", &LevelLockOffroadScript::levels1)
+        .field("levels2", &LevelLockOffroadScript::levels2);
   }
 
   void onFirstFrame() override;

@@ -9,9 +9,7 @@ namespace hauler {
 
 class LevelSelectionSmallTruck : public ScriptComponent {
  public:
-  static void describe(TypeBuilder<LevelSelectionSmallTruck>& t) {
-    t.field("SS1", &LevelSelectionSmallTruck::SS1);
-  }
+  static void describe(TypeBuilder<LevelSelectionSmallTruck>& t) { t.field("SS1", &LevelSelectionSmallTruck::SS1); }
 
   void onEnabled() override;
 

@@ -208,8 +208,10 @@ void MainMenu::BackPressOperation() {
              isOpen(BOOffroadLevelSelection, "BOOffroadLevelSelection")) {
     LevelSelectioBack2();
   } else if (isOpen(MainMenuPanal, "MainMenuPanal")) {
-    if (isOpen(QuitPanal, "QuitPanal")) setOpen(QuitPanal, "QuitPanal", false);
-    else Quit();
+    if (isOpen(QuitPanal, "QuitPanal"))
+      setOpen(QuitPanal, "QuitPanal", false);
+    else
+      Quit();
   } else if (isOpen(ModeSelection, "ModeSelection")) {
     swapPanels(ModeSelection, "ModeSelection", MainMenuPanal, "MainMenuPanal");
   } else if (isOpen(TruckSelection, "TruckSelection")) {
@@ -287,17 +289,13 @@ void MainMenu::MainMenuFunc(const std::string& btn_name) {
          m.swapPanels(m.SmallTruckMode, "SmallTruckMode", m.SParkLevelSelection, "SParkLevelSelection");
        }},
       {"BCLS",
-       [](MainMenu& m) {
-         m.swapPanels(m.BigTruckMode, "BigTruckMode", m.BCityLevelSelection, "BCityLevelSelection");
-       }},
+       [](MainMenu& m) { m.swapPanels(m.BigTruckMode, "BigTruckMode", m.BCityLevelSelection, "BCityLevelSelection"); }},
       {"BOLS",
        [](MainMenu& m) {
          m.swapPanels(m.BigTruckMode, "BigTruckMode", m.BOffroadLevelSelection, "BOffroadLevelSelection");
        }},
       {"BPLS",
-       [](MainMenu& m) {
-         m.swapPanels(m.BigTruckMode, "BigTruckMode", m.BParkLevelSelection, "BParkLevelSelection");
-       }},
+       [](MainMenu& m) { m.swapPanels(m.BigTruckMode, "BigTruckMode", m.BParkLevelSelection, "BParkLevelSelection"); }},
       {"BOCLS",
        [](MainMenu& m) {
          m.swapPanels(m.OilTankerMode, "OilTankerMode", m.BOCityLevelSelection, "BOCityLevelSelection");
@@ -432,8 +430,10 @@ void MainMenu::forSaleView(const TruckClass& truckClass, bool withPricePanel) {
 }
 
 void MainMenu::showView(const TruckClass& truckClass, const SceneObject& truck, bool withPricePanel) {
-  if (owned(truckClass, truck)) ownedView(withPricePanel);
-  else forSaleView(truckClass, withPricePanel);
+  if (owned(truckClass, truck))
+    ownedView(withPricePanel);
+  else
+    forSaleView(truckClass, withPricePanel);
 }
 
 void MainMenu::CarSelFun(const std::string& btn_Nam) {
@@ -447,8 +447,10 @@ void MainMenu::browse(const TruckClass& truckClass, bool toLeft) {
   setBrowseInteractable(false);
   if (SceneObject* shown = truckAt(truckClass)) shown->setActive(false);
   std::int32_t& position = this->*truckClass.position;
-  if (toLeft) position = position - 1 < 0 ? kBrowsePositions - 1 : position - 1;
-  else position = position == kBrowsePositions - 1 ? 0 : position + 1;
+  if (toLeft)
+    position = position - 1 < 0 ? kBrowsePositions - 1 : position - 1;
+  else
+    position = position == kBrowsePositions - 1 ? 0 : position + 1;
   SceneObject* truck = truckAt(truckClass);
   if (!truck) return;
   truck->setActive(true);
@@ -488,8 +490,8 @@ void MainMenu::choose(const TruckClass& truckClass) {
   std::int32_t number = 0;
   const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), number);
   if (error != std::errc() || end != name.data() + name.size()) {
-    diagnostic(truckClass.trucksField, "element " + std::to_string(this->*truckClass.position) + " is named \"" +
-                                           name + "\", which is not a truck number");
+    diagnostic(truckClass.trucksField, "element " + std::to_string(this->*truckClass.position) + " is named \"" + name +
+                                           "\", which is not a truck number");
     return;
   }
   Carnum = number;
@@ -537,4 +539,3 @@ void MainMenu::loadLevelScene(std::string_view lateMethod, std::string_view scen
 }
 
 }  // namespace hauler
-

@@ -43,7 +43,7 @@ void MenuHud::showTruck(const MainMenu& m) {
   }
   const auto at = [&](const std::vector<std::string>& texts) {
     return number >= 0 && static_cast<std::size_t>(number) < texts.size() ? texts[static_cast<std::size_t>(number)]
-                                                                            : std::string();
+                                                                          : std::string();
   };
   if (TextLabel* l = truckName.get()) l->text = at(names);
   if (TextLabel* l = truckFigures.get()) l->text = at(figures);

@@ -9,8 +9,8 @@ namespace hauler {
 void StarsTotal::onFirstFrame() {
   TextLabel* text = require(label, "label");
   if (!text) return;
-  text->text = std::string(kFilledStar) + " " + std::to_string(LevelRecords::totalStars(settings())) +
-               " / " + std::to_string(LevelRecords::maxTotalStars());
+  text->text = std::string(kFilledStar) + " " + std::to_string(LevelRecords::totalStars(settings())) + " / " +
+               std::to_string(LevelRecords::maxTotalStars());
 }
 
 }  // namespace hauler

@@ -20,13 +20,14 @@ bool raiseBandProgress(StoredSettings& settings, DebugLog& log, std::span<const 
   return false;
 }
 
-void hideOpenLocks(const ScriptComponent& owner, const std::vector<Ref<SceneObject>>& locks,
-                   std::int32_t openLevels, std::string_view field) {
+void hideOpenLocks(const ScriptComponent& owner, const std::vector<Ref<SceneObject>>& locks, std::int32_t openLevels,
+                   std::string_view field) {
   for (std::int32_t k = 0; k < openLevels; ++k) {
     SceneObject* lock = owner.elementRef(locks, k, field);
     if (lock) lock->setActive(false);
     // One report is enough when the stored progress runs past the array.
-    else if (static_cast<std::size_t>(k) >= locks.size()) return;
+    else if (static_cast<std::size_t>(k) >= locks.size())
+      return;
   }
 }
 

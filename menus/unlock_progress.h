@@ -37,7 +37,7 @@ bool raiseBandProgress(StoredSettings& settings, DebugLog& log, std::span<const 
 // Deactivates the lock overlays of the first `openLevels` levels after the
 // band's first. Overlays the array does not hold are reported as a fault of
 // `owner`'s field.
-void hideOpenLocks(const ScriptComponent& owner, const std::vector<Ref<SceneObject>>& locks,
-                   std::int32_t openLevels, std::string_view field);
+void hideOpenLocks(const ScriptComponent& owner, const std::vector<Ref<SceneObject>>& locks, std::int32_t openLevels,
+                   std::string_view field);
 
 }  // namespace hauler

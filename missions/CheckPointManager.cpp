@@ -21,12 +21,16 @@ void CheckPointManager::struckAnimal(SceneObject& other) {
   }
   const bool walker = other.compareTag("Pi1");
   Collider* volume = walker ? static_cast<Collider*>(other.get<CapsuleCollider>()) : other.get<BoxCollider>();
-  if (volume) volume->setEnabled(false);
-  else diagnostic("Die", "struck object '" + other.name() + "' has no " + (walker ? "capsule" : "box") + " collider");
+  if (volume)
+    volume->setEnabled(false);
+  else
+    diagnostic("Die", "struck object '" + other.name() + "' has no " + (walker ? "capsule" : "box") + " collider");
   if (AnimParams* anim = figureAnimation(other)) anim->setBool("Die", true);
   if (walker) {
-    if (PathMover* path = other.get<PathMover>()) path->pause(0);
-    else diagnostic("Pi1", "struck figure '" + other.name() + "' has no PathMover");
+    if (PathMover* path = other.get<PathMover>())
+      path->pause(0);
+    else
+      diagnostic("Pi1", "struck figure '" + other.name() + "' has no PathMover");
   }
   world().destroy(other, 0.5f);
 }

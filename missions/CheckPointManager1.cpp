@@ -24,8 +24,10 @@ void CheckPointManager1::struckAnimal(SceneObject& other) {
   if (!other.compareTag("Death"))
     if (AnimParams* anim = figureAnimation(other)) anim->setBool("Die", true);
   if (other.compareTag("Pi1")) {
-    if (PathMover* path = other.get<PathMover>()) path->pause(0);
-    else diagnostic("Pi1", "struck figure '" + other.name() + "' has no PathMover");
+    if (PathMover* path = other.get<PathMover>())
+      path->pause(0);
+    else
+      diagnostic("Pi1", "struck figure '" + other.name() + "' has no PathMover");
   }
   startSequence(AnimalDeath());
 }

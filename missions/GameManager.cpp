@@ -31,10 +31,10 @@ LevelRunManager::RefuelScene GameManager::refuelScene(std::int32_t level) {
   };
   // The refuelling levels: their props and the truck's scripted drive.
   static constexpr Row kRefuelScenes[] = {
-    {43, &GameManager::Level44items, "Level44items", &TruckMov::MovMove},
-    {47, &GameManager::Level48items, "Level48items", &TruckMov::MovMove1},
-    {53, &GameManager::Level54items, "Level54items", &TruckMov::MovMove2},
-    {55, &GameManager::Level56items, "Level56items", &TruckMov::MovMove3},
+      {43, &GameManager::Level44items, "Level44items", &TruckMov::MovMove},
+      {47, &GameManager::Level48items, "Level48items", &TruckMov::MovMove1},
+      {53, &GameManager::Level54items, "Level54items", &TruckMov::MovMove2},
+      {55, &GameManager::Level56items, "Level56items", &TruckMov::MovMove3},
   };
   for (const Row& row : kRefuelScenes)
     if (row.level == level) return {&(this->*row.props), row.field, row.drive};
@@ -45,8 +45,10 @@ void GameManager::pauseTraffic() {
   for (std::size_t i = 0; i < Traffic.size(); ++i) {
     SceneObject* car = elementRef(Traffic, static_cast<int>(i), "Traffic");
     if (!car) continue;
-    if (PathMover* mover = car->get<PathMover>()) mover->pause(0);
-    else diagnostic("Traffic", "element " + std::to_string(i) + " ('" + car->name() + "') has no PathMover");
+    if (PathMover* mover = car->get<PathMover>())
+      mover->pause(0);
+    else
+      diagnostic("Traffic", "element " + std::to_string(i) + " ('" + car->name() + "') has no PathMover");
   }
 }
 

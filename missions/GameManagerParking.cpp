@@ -20,8 +20,8 @@ constexpr std::int32_t kCompletionReward = 750;
 
 // Parking levels with a spoken instruction; the cue goes by level modulo 4.
 constexpr std::int32_t kCuedLevels = 40;
-constexpr std::array<void (audioManager::*)(), 4> kCues = {
-    &audioManager::Mode1S1, &audioManager::Mode1S2, &audioManager::Mode1S3, &audioManager::Mode1S4};
+constexpr std::array<void (audioManager::*)(), 4> kCues = {&audioManager::Mode1S1, &audioManager::Mode1S2,
+                                                           &audioManager::Mode1S3, &audioManager::Mode1S4};
 
 // "Next" sets the next-level flag of the finished level's band.
 struct NextBand {

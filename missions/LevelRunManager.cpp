@@ -82,12 +82,18 @@ void LevelRunManager::playInstructionCue() {
 // ---- Buttons ----
 
 void LevelRunManager::GameManagerUIFunc(const std::string& Btn_name) {
-  if (Btn_name == "Restart") world().loadScene(world().activeSceneName());
-  else if (Btn_name == "Menu") world().loadScene(0);
-  else if (Btn_name == "Pause") pause();
-  else if (Btn_name == "Resume") resume();
-  else if (Btn_name == "Next") next();
-  else if (Btn_name == "Ok") startLevel();
+  if (Btn_name == "Restart")
+    world().loadScene(world().activeSceneName());
+  else if (Btn_name == "Menu")
+    world().loadScene(0);
+  else if (Btn_name == "Pause")
+    pause();
+  else if (Btn_name == "Resume")
+    resume();
+  else if (Btn_name == "Next")
+    next();
+  else if (Btn_name == "Ok")
+    startLevel();
 }
 
 void LevelRunManager::pause() {
@@ -128,13 +134,17 @@ void LevelRunManager::startLevel() {
   const bool city = environment() == Environment::City;
   if (city && listed(kCityAnimalLevels, Levelno)) activate(Animal1, "Animal1", true);
   if (SceneObject* truck = require(ActiveTruck, "ActiveTruck")) {
-    if (TruckMission* mission = missionOn(*truck)) showStartKit(*mission);
-    else diagnostic("Trucks", "the truck '" + truck->name() + "' carries no truck mission component");
+    if (TruckMission* mission = missionOn(*truck))
+      showStartKit(*mission);
+    else
+      diagnostic("Trucks", "the truck '" + truck->name() + "' carries no truck mission component");
   }
   startCountdown();
   if (city) {
-    if (CollVoices* voices = CollVoices::Inst.get()) voices->LetsGoVoiceOver();
-    else diagnostic("CollVoices", "no CollVoices is live to play the start voice-over");
+    if (CollVoices* voices = CollVoices::Inst.get())
+      voices->LetsGoVoiceOver();
+    else
+      diagnostic("CollVoices", "no CollVoices is live to play the start voice-over");
   }
   showTopBanner();
 }
@@ -171,8 +181,10 @@ void LevelRunManager::startCountdown() {
 
 TimedSequence LevelRunManager::CCCCC() {
   co_await waitSeconds(0.5);
-  if (TruckMission* mission = liveMission()) mission->CCCam();
-  else diagnostic("instan", "no truck mission component is live to set the chase camera");
+  if (TruckMission* mission = liveMission())
+    mission->CCCam();
+  else
+    diagnostic("instan", "no truck mission component is live to set the chase camera");
 }
 
 // ---- Countdown ----
@@ -181,9 +193,7 @@ float LevelRunManager::GetInitialTime() const {
   return static_cast<float>(m_startingMinutes) * 60 + static_cast<float>(m_seconds);
 }
 
-std::int32_t LevelRunManager::GetLeftMinutes() const {
-  return static_cast<std::int32_t>(std::floor(m_leftTime / 60));
-}
+std::int32_t LevelRunManager::GetLeftMinutes() const { return static_cast<std::int32_t>(std::floor(m_leftTime / 60)); }
 
 std::int32_t LevelRunManager::GetLeftSeconds() const {
   // Floored, as the minutes are: -0.5 s left reads -1, not 0.

@@ -15,9 +15,7 @@ void OffroadGameManager::claimInstance() {
   if (!instance) instance = this;
 }
 
-TruckMission* OffroadGameManager::missionOn(const SceneObject& truck) const {
-  return truck.get<CheckPointManager1>();
-}
+TruckMission* OffroadGameManager::missionOn(const SceneObject& truck) const { return truck.get<CheckPointManager1>(); }
 
 TruckMission* OffroadGameManager::liveMission() const { return CheckPointManager1::instan.get(); }
 
@@ -30,10 +28,10 @@ LevelRunManager::RefuelScene OffroadGameManager::refuelScene(std::int32_t level)
   };
   // The refuelling levels: their props and the truck's scripted drive.
   static constexpr Row kRefuelScenes[] = {
-    {43, &OffroadGameManager::Level44items, "Level44items", &TruckMov::MovMove},
-    {47, &OffroadGameManager::Level48items, "Level48items", &TruckMov::MovMove1},
-    {53, &OffroadGameManager::Level54items, "Level54items", &TruckMov::MovMove2},
-    {57, &OffroadGameManager::Level58items, "Level58items", &TruckMov::MovMove3},
+      {43, &OffroadGameManager::Level44items, "Level44items", &TruckMov::MovMove},
+      {47, &OffroadGameManager::Level48items, "Level48items", &TruckMov::MovMove1},
+      {53, &OffroadGameManager::Level54items, "Level54items", &TruckMov::MovMove2},
+      {57, &OffroadGameManager::Level58items, "Level58items", &TruckMov::MovMove3},
   };
   for (const Row& row : kRefuelScenes)
     if (row.level == level) return {&(this->*row.props), row.field, row.drive};

@@ -70,10 +70,14 @@ void TruckMission::onTriggerBegin(SceneObject& other) {
     other.setActive(false);
   } else if (tag == "Left" || tag == "Right" || tag == "ContinueStraight") {
     CollVoices* voices = CollVoices::Inst.get();
-    if (!voices) diagnostic("CollVoices", "no CollVoices is live to announce the turn");
-    else if (tag == "Left") voices->LeftVoiceOver();
-    else if (tag == "Right") voices->RightVoiceOver();
-    else voices->StraightVoiceOver();
+    if (!voices)
+      diagnostic("CollVoices", "no CollVoices is live to announce the turn");
+    else if (tag == "Left")
+      voices->LeftVoiceOver();
+    else if (tag == "Right")
+      voices->RightVoiceOver();
+    else
+      voices->StraightVoiceOver();
     other.setActive(false);
     if (tag == "ContinueStraight") continuedStraight();
   }
@@ -102,8 +106,10 @@ void TruckMission::openGate(SceneObject& gate, bool open) {
   for (int i = 0; i < 2; ++i) {
     SceneObject* leaf = gate.child(i);
     AnimParams* anim = leaf ? leaf->get<AnimParams>() : nullptr;
-    if (anim) anim->setBool("B", open);
-    else diagnostic("OpenGate", "gate '" + gate.name() + "' has no animated leaf at child " + std::to_string(i));
+    if (anim)
+      anim->setBool("B", open);
+    else
+      diagnostic("OpenGate", "gate '" + gate.name() + "' has no animated leaf at child " + std::to_string(i));
   }
 }
 
@@ -112,13 +118,17 @@ void TruckMission::saluteGateKeeper() {
   if (!r) return;
   const Ref<SceneObject>* keeper = element(GateKeeper, r->Levelno, "GateKeeper");
   if (!keeper || !*keeper) return;  // a level may have no gate keeper
-  if (AnimParams* anim = (*keeper)->get<AnimParams>()) anim->setBool("Slute", true);
-  else diagnostic("GateKeeper", "element " + std::to_string(r->Levelno) + " has no animation parameters");
+  if (AnimParams* anim = (*keeper)->get<AnimParams>())
+    anim->setBool("Slute", true);
+  else
+    diagnostic("GateKeeper", "element " + std::to_string(r->Levelno) + " has no animation parameters");
 }
 
 void TruckMission::advanceRoute() {
-  if (MyPathManager* route = MyPathManager::_instance.get()) route->GoToNextCheckPoint();
-  else diagnostic("MyPathManager", "no route guidance is live to advance");
+  if (MyPathManager* route = MyPathManager::_instance.get())
+    route->GoToNextCheckPoint();
+  else
+    diagnostic("MyPathManager", "no route guidance is live to advance");
 }
 
 AnimParams* TruckMission::figureAnimation(SceneObject& other) const {
@@ -254,8 +264,10 @@ void TruckMission::freezeTruck(LevelRunManager& r) {
 void TruckMission::setTruckKinematic(LevelRunManager& r, bool kinematic) {
   SceneObject* truck = r.require(r.ActiveTruck, "ActiveTruck");
   if (!truck) return;
-  if (PhysicsBody* body = truck->get<PhysicsBody>()) body->setKinematic(kinematic);
-  else diagnostic("PhysicsBody", "the truck '" + truck->name() + "' has no PhysicsBody");
+  if (PhysicsBody* body = truck->get<PhysicsBody>())
+    body->setKinematic(kinematic);
+  else
+    diagnostic("PhysicsBody", "the truck '" + truck->name() + "' has no PhysicsBody");
 }
 
 void TruckMission::coverScreen(LevelRunManager& r, bool covered) {
@@ -337,8 +349,10 @@ void TruckMission::startFinishTalk(LevelRunManager& r) {
   for (const auto& [array, field] : figures) {
     SceneObject* figure = r.elementRef(*array, r.Levelno, field);
     if (!figure) continue;
-    if (AnimParams* anim = figure->get<AnimParams>()) anim->setBool("Talk", true);
-    else r.diagnostic(field, "element " + std::to_string(r.Levelno) + " has no animation parameters");
+    if (AnimParams* anim = figure->get<AnimParams>())
+      anim->setBool("Talk", true);
+    else
+      r.diagnostic(field, "element " + std::to_string(r.Levelno) + " has no animation parameters");
   }
 }
 
@@ -353,8 +367,10 @@ void TruckMission::showProp(LevelRunManager& r, int index, bool shown) {
 void TruckMission::handTruckToMover(LevelRunManager& r) {
   SceneObject* truck = r.require(r.ActiveTruck, "ActiveTruck");
   if (!truck) return;
-  if (auto* drive = truck->get<VehicleDriveController>()) drive->setEnabled(false);
-  else diagnostic("VehicleDriveController", "the truck '" + truck->name() + "' has no VehicleDriveController");
+  if (auto* drive = truck->get<VehicleDriveController>())
+    drive->setEnabled(false);
+  else
+    diagnostic("VehicleDriveController", "the truck '" + truck->name() + "' has no VehicleDriveController");
   if (TruckMov* mover = requireMover(*truck)) mover->setEnabled(true);
 }
 

@@ -17,10 +17,11 @@ void TruckMov::describe(TypeBuilder<TruckMov>& t) {
       .method("MovMove3", &TruckMov::MovMove3);
 }
 
-const std::array<TruckMov::Channel, 4> TruckMov::kChannels{{{&TruckMov::MoveTowords, &TruckMov::MoveToW, "MoveToW"},
-                                                             {&TruckMov::MoveTowords1, &TruckMov::MoveToW1, "MoveToW1"},
-                                                             {&TruckMov::MoveTowords2, &TruckMov::MoveToW2, "MoveToW2"},
-                                                             {&TruckMov::MoveTowords3, &TruckMov::MoveToW3, "MoveToW3"}}};
+const std::array<TruckMov::Channel, 4> TruckMov::kChannels{
+    {{&TruckMov::MoveTowords, &TruckMov::MoveToW, "MoveToW"},
+     {&TruckMov::MoveTowords1, &TruckMov::MoveToW1, "MoveToW1"},
+     {&TruckMov::MoveTowords2, &TruckMov::MoveToW2, "MoveToW2"},
+     {&TruckMov::MoveTowords3, &TruckMov::MoveToW3, "MoveToW3"}}};
 
 bool TruckMov::moving(int channel) const {
   return channel >= 0 && channel < 4 && this->*(kChannels[static_cast<std::size_t>(channel)].flag);

@@ -33,8 +33,8 @@ struct InstructionCue {
 };
 
 [[nodiscard]] constexpr InstructionCue instructionCue(Environment env, std::int32_t level) {
-  const std::span<const CueBand> bands = env == Environment::City ? std::span<const CueBand>(kCityCues)
-                                                                  : std::span<const CueBand>(kOffroadCues);
+  const std::span<const CueBand> bands =
+      env == Environment::City ? std::span<const CueBand>(kCityCues) : std::span<const CueBand>(kOffroadCues);
   for (const CueBand& b : bands)
     if (level >= b.first && level <= b.last) return {b.set, (level - b.shift) % 4};
   return {};

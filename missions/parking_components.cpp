@@ -5,8 +5,6 @@
 
 namespace hauler {
 
-void registerParkingComponents(ComponentRegistry& registry) {
-  registry.add<GameManagerParking>("GameManagerParking");
-}
+void registerParkingComponents(ComponentRegistry& registry) { registry.add<GameManagerParking>("GameManagerParking"); }
 
 }  // namespace hauler

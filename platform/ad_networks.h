@@ -155,12 +155,12 @@ enum class AdPosition { Top, TopLeft, TopRight, Bottom, BottomLeft, BottomRight,
 
 enum class AdErrorKind {
   Internal,
-  InvalidRequest,     // a bad ad-unit id or request
-  NetworkError,       // no connection, or the server could not be reached
-  NoFill,             // the request was fine but no ad was available
-  NotReady,           // shown before it had loaded
-  AlreadyUsed,        // shown a second time; a full-screen ad shows once
-  AnotherAdShowing,   // a full-screen ad of this network is already on screen
+  InvalidRequest,    // a bad ad-unit id or request
+  NetworkError,      // no connection, or the server could not be reached
+  NoFill,            // the request was fine but no ad was available
+  NotReady,          // shown before it had loaded
+  AlreadyUsed,       // shown a second time; a full-screen ad shows once
+  AnotherAdShowing,  // a full-screen ad of this network is already on screen
 };
 
 [[nodiscard]] std::string_view adErrorKindName(AdErrorKind kind);
@@ -322,11 +322,11 @@ enum class SecondaryInitError { Internal, InvalidArgument, NetworkError };
 enum class SecondaryLoadError { NotInitialised, Internal, InvalidArgument, NoFill, NetworkError, Timeout };
 enum class SecondaryShowError {
   NotInitialised,
-  NotReady,          // the placement has not loaded, or its ad was used
+  NotReady,  // the placement has not loaded, or its ad was used
   VideoPlayerError,
   InvalidArgument,
   NetworkError,
-  AlreadyShowing,    // another ad of the network is on screen
+  AlreadyShowing,  // another ad of the network is on screen
   Internal,
 };
 
@@ -376,8 +376,7 @@ class SecondaryLoadListener : public SecondaryListener {
 class SecondaryShowListener : public SecondaryListener {
  public:
   virtual ~SecondaryShowListener() = default;
-  virtual void onShowFailed(const std::string& placementId, SecondaryShowError error,
-                            const std::string& message) = 0;
+  virtual void onShowFailed(const std::string& placementId, SecondaryShowError error, const std::string& message) = 0;
   virtual void onShowStarted(const std::string& placementId) = 0;
   virtual void onShowClicked(const std::string& placementId) = 0;
   virtual void onShowComplete(const std::string& placementId, ShowCompletion completion) = 0;

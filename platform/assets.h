@@ -34,8 +34,8 @@ struct Sprite {
 // draws the ground kinds with a detail texture, a road with its lane markings
 // and a facade with rows of windows.
 enum class Surface { Plain, Grass, Dirt, Asphalt, Road, Pavement, Facade, Glow };
-inline constexpr std::array<std::string_view, 8> kSurfaceNames{"plain",    "grass",  "dirt", "asphalt",
-                                                               "road",     "pavement", "facade", "glow"};
+inline constexpr std::array<std::string_view, 8> kSurfaceNames{"plain", "grass",    "dirt",   "asphalt",
+                                                               "road",  "pavement", "facade", "glow"};
 // False when `name` is none of kSurfaceNames.
 [[nodiscard]] inline bool surfaceNamed(std::string_view name, Surface& out) {
   for (std::size_t i = 0; i < kSurfaceNames.size(); ++i)

@@ -1,7 +1,6 @@
 #include "platform/audio.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 #include "platform/world.h"

@@ -67,7 +67,7 @@ template <class T>
 ComponentType& ComponentRegistry::add(std::string name) {
   static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
   auto type = std::make_unique<ComponentType>(std::move(name), std::type_index(typeid(T)),
-                                               [] { return std::unique_ptr<Component>(new T()); });
+                                              [] { return std::unique_ptr<Component>(new T()); });
   // A member function pointer keeps the base class type unless T overrides it.
   type->everyFrame = !std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;
   type->fixedStep = !std::is_same_v<decltype(&T::onFixedStep), void (Component::*)()>;
@@ -77,7 +77,7 @@ ComponentType& ComponentRegistry::add(std::string name) {
                    !std::is_same_v<decltype(&T::onCollisionBegin), void (Component::*)(SceneObject&)> ||
                    !std::is_same_v<decltype(&T::onCollisionEnd), void (Component::*)(SceneObject&)>;
   if constexpr (requires { T::kPhysicsRole; }) type->physics = T::kPhysicsRole;
-  if constexpr (requires(TypeBuilder<T>& b) { T::describe(b); }) {
+  if constexpr (requires(TypeBuilder<T> & b) { T::describe(b); }) {
     TypeBuilder<T> builder(*type);
     T::describe(builder);
   }

@@ -123,8 +123,7 @@ bool FieldCodec<Ref<SceneObject>>::read(FieldSource& s, Ref<SceneObject>& v) {
   return true;
 }
 
-void FieldCodec<Ref<SceneObject>>::copy(const Ref<SceneObject>& from, Ref<SceneObject>& to,
-                                        const CopyRemap& remap) {
+void FieldCodec<Ref<SceneObject>>::copy(const Ref<SceneObject>& from, Ref<SceneObject>& to, const CopyRemap& remap) {
   to = remap.map(from.get());
 }
 

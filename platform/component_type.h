@@ -170,7 +170,7 @@ struct FieldCodec<Material> : PlainCopy<Material> {
 
 // Enumerations are written as their integer values.
 template <class E>
-  requires std::is_enum_v<E>
+requires std::is_enum_v<E>
 struct FieldCodec<E> : PlainCopy<E> {
   static bool read(FieldSource& s, E& v) {
     std::int32_t n = 0;
@@ -218,7 +218,7 @@ struct FieldCodec<Ref<SceneObject>> {
 // A reference to a component: the scene file names an object, and the field
 // takes that object's first component of the field's type.
 template <class C>
-  requires std::is_base_of_v<Component, C>
+requires std::is_base_of_v<Component, C>
 struct FieldCodec<Ref<C>> {
   static bool read(FieldSource& s, Ref<C>& v) {
     Component* c = nullptr;
@@ -243,8 +243,7 @@ class TypeBuilder {
   explicit TypeBuilder(ComponentType& type) : type_(type) {}
 
   template <class F, class B>
-    requires std::is_base_of_v<B, T>
-  TypeBuilder& field(std::string name, F B::*member) {
+  requires std::is_base_of_v<B, T> TypeBuilder& field(std::string name, F B::*member) {
     type_.fields_.push_back(FieldInfo{
         std::move(name),
         [member](Component& c, FieldSource& s) { return FieldCodec<F>::read(s, static_cast<T&>(c).*member); },
@@ -258,20 +257,16 @@ class TypeBuilder {
   }
 
   template <class B>
-    requires std::is_base_of_v<B, T>
-  TypeBuilder& method(std::string name, void (B::*fn)()) {
-    return add(std::move(name), ArgKind::None,
-               [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); });
+  requires std::is_base_of_v<B, T> TypeBuilder& method(std::string name, void (B::*fn)()) {
+    return add(std::move(name), ArgKind::None, [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); });
   }
   template <class B>
-    requires std::is_base_of_v<B, T>
-  TypeBuilder& method(std::string name, void (B::*fn)(std::int32_t)) {
+  requires std::is_base_of_v<B, T> TypeBuilder& method(std::string name, void (B::*fn)(std::int32_t)) {
     return add(std::move(name), ArgKind::Int,
                [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(a.number); });
   }
   template <class B>
-    requires std::is_base_of_v<B, T>
-  TypeBuilder& method(std::string name, void (B::*fn)(const std::string&)) {
+  requires std::is_base_of_v<B, T> TypeBuilder& method(std::string name, void (B::*fn)(const std::string&)) {
     return add(std::move(name), ArgKind::Text,
                [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(a.text); });
   }

@@ -6,8 +6,8 @@
 #include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/timed_removal.h"
-#include "platform/upright_recovery.h"
 #include "platform/ui.h"
+#include "platform/upright_recovery.h"
 #include "platform/vehicle.h"
 
 namespace hauler {

@@ -11,8 +11,8 @@ Ticks secondsToTicks(double seconds) {
 void GameClock::beginFrame(Ticks realDelta) {
   ++frame_;
   realDelta_ = realDelta;
-  scaledDelta_ = timeScale_ == 1.0f ? realDelta
-                                    : static_cast<Ticks>(std::llround(static_cast<double>(realDelta) * timeScale_));
+  scaledDelta_ =
+      timeScale_ == 1.0f ? realDelta : static_cast<Ticks>(std::llround(static_cast<double>(realDelta) * timeScale_));
   realNow_ += realDelta_;
   scaledNow_ += scaledDelta_;
 }

@@ -24,7 +24,7 @@ struct GameOptionInfo {
 };
 
 inline constexpr std::array<GameOptionInfo, 6> kGameOptions{{
-    {GameOption::MusicVolume, "Option_MusicVolume", 80, 0, 100, 10},    // percent
+    {GameOption::MusicVolume, "Option_MusicVolume", 80, 0, 100, 10},  // percent
     {GameOption::EffectsVolume, "Option_EffectsVolume", 100, 0, 100, 10},
     {GameOption::Sensitivity, "Option_Sensitivity", 100, 50, 150, 10},  // percent of the steering
     {GameOption::Camera, "Option_Camera", 0, 0, 2, 1},                  // chase, cab, top-down

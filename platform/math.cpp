@@ -7,24 +7,30 @@ namespace {
 Mat3 rotX(float rad) {
   const float c = std::cos(rad), s = std::sin(rad);
   Mat3 r;
-  r.m[1][1] = c; r.m[1][2] = -s;
-  r.m[2][1] = s; r.m[2][2] = c;
+  r.m[1][1] = c;
+  r.m[1][2] = -s;
+  r.m[2][1] = s;
+  r.m[2][2] = c;
   return r;
 }
 
 Mat3 rotY(float rad) {
   const float c = std::cos(rad), s = std::sin(rad);
   Mat3 r;
-  r.m[0][0] = c; r.m[0][2] = s;
-  r.m[2][0] = -s; r.m[2][2] = c;
+  r.m[0][0] = c;
+  r.m[0][2] = s;
+  r.m[2][0] = -s;
+  r.m[2][2] = c;
   return r;
 }
 
 Mat3 rotZ(float rad) {
   const float c = std::cos(rad), s = std::sin(rad);
   Mat3 r;
-  r.m[0][0] = c; r.m[0][1] = -s;
-  r.m[1][0] = s; r.m[1][1] = c;
+  r.m[0][0] = c;
+  r.m[0][1] = -s;
+  r.m[1][0] = s;
+  r.m[1][1] = c;
   return r;
 }
 
@@ -36,9 +42,7 @@ float wrapDegrees(float degrees) {
   return d >= 360.0f ? 0.0f : d;
 }
 
-Mat3 Mat3::fromEuler(Vec3 deg) {
-  return rotY(deg.y * kDegToRad) * rotX(deg.x * kDegToRad) * rotZ(deg.z * kDegToRad);
-}
+Mat3 Mat3::fromEuler(Vec3 deg) { return rotY(deg.y * kDegToRad) * rotX(deg.x * kDegToRad) * rotZ(deg.z * kDegToRad); }
 
 Mat3 Mat3::lookRotation(Vec3 forward, Vec3 up) {
   Vec3 f = forward.normalized();
@@ -83,8 +87,7 @@ Mat3 Mat3::transposed() const {
 Mat3 Mat3::operator*(const Mat3& o) const {
   Mat3 out;
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c)
-      out.m[r][c] = m[r][0] * o.m[0][c] + m[r][1] * o.m[1][c] + m[r][2] * o.m[2][c];
+    for (int c = 0; c < 3; ++c) out.m[r][c] = m[r][0] * o.m[0][c] + m[r][1] * o.m[1][c] + m[r][2] * o.m[2][c];
   return out;
 }
 

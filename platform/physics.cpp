@@ -5,8 +5,9 @@
 namespace hauler {
 
 void PhysicsBody::describe(TypeBuilder<PhysicsBody>& t) {
-  t.field("mass", &PhysicsBody::mass).field("useGravity", &PhysicsBody::useGravity).field("kinematic",
-                                                                                          &PhysicsBody::kinematic_);
+  t.field("mass", &PhysicsBody::mass)
+      .field("useGravity", &PhysicsBody::useGravity)
+      .field("kinematic", &PhysicsBody::kinematic_);
 }
 
 void PhysicsBody::setKinematic(bool kinematic) {

@@ -129,8 +129,7 @@ class PhysicsBackend {
   // scene as it stands. A collider that the ray starts inside is not hit, so
   // a character's ground ray from its own centre does not find its own
   // capsule.
-  virtual bool raycast(World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
-                       bool hitTriggers) = 0;
+  virtual bool raycast(World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit, bool hitTriggers) = 0;
   virtual void attach(Component& /*bodyOrCollider*/) {}
   virtual void detach(Component& /*bodyOrCollider*/) {}
   virtual void reparented(SceneObject& /*object*/) {}

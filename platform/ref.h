@@ -38,8 +38,7 @@ class Ref {
   }
   Ref(T& target) : Ref(&target) {}  // NOLINT
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}  // NOLINT
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}  // NOLINT
 
   // The target, or nullptr once it has been destroyed (or was never set).
   [[nodiscard]] T* get() const { return alive_.expired() ? nullptr : target_; }

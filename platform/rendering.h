@@ -2,10 +2,10 @@
 // What the front-end draws: mesh primitives or models with materials,
 // cameras and a light. Headless runs keep the data only.
 
+#include <string>
+
 #include "platform/assets.h"
 #include "platform/component.h"
-
-#include <string>
 
 namespace hauler {
 

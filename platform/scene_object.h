@@ -109,7 +109,8 @@ class SceneObject {
   friend class World;
   SceneObject(World& world, std::string name);
 
-  Component& attach(std::unique_ptr<Component> c, const ComponentType& type, const std::function<void(Component&)>& init);
+  Component& attach(std::unique_ptr<Component> c, const ComponentType& type,
+                    const std::function<void(Component&)>& init);
   void moved();
 
   World* world_;
@@ -123,8 +124,8 @@ class SceneObject {
   bool indexed_ = false;
   bool building_ = false;  // created inside World::build, lifecycle held back
   Component* body_ = nullptr;
-  int movedSlot_ = -1;  // index in the World's list of moved objects
-  int sequenceCount_ = 0;  // timed sequences running on the object
+  int movedSlot_ = -1;       // index in the World's list of moved objects
+  int sequenceCount_ = 0;    // timed sequences running on the object
   std::uint64_t order_ = 0;  // creation order, for "first" in finds
   Vec3 localPosition_;
   Vec3 localEuler_;

@@ -55,9 +55,7 @@ class ScriptComponent : public Component {
     return nullptr;
   }
   // Reports an authored-data fault of this component.
-  void diagnostic(std::string_view field, std::string_view message) const {
-    world().diagnostic(*this, field, message);
-  }
+  void diagnostic(std::string_view field, std::string_view message) const { world().diagnostic(*this, field, message); }
 };
 
 }  // namespace hauler

@@ -58,8 +58,7 @@ bool isSafeWebAddress(std::string_view url) {
   if (rest.empty() || rest.front() == '/' || rest.size() > 2000) return false;
   for (char c : url) {
     const auto u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u >= 0x7f || c == '"' || c == '\'' || c == '`' || c == '\\' || c == '<' || c == '>')
-      return false;
+    if (u <= 0x20 || u >= 0x7f || c == '"' || c == '\'' || c == '`' || c == '\\' || c == '<' || c == '>') return false;
   }
   return true;
 }

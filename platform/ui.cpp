@@ -61,7 +61,9 @@ void TextLabel::describe(TypeBuilder<TextLabel>& t) {
 
 void ValueSlider::describe(TypeBuilder<ValueSlider>& t) {
   describeWidget(t);
-  t.field("value", &ValueSlider::value).field("minValue", &ValueSlider::minValue).field("maxValue", &ValueSlider::maxValue);
+  t.field("value", &ValueSlider::value)
+      .field("minValue", &ValueSlider::minValue)
+      .field("maxValue", &ValueSlider::maxValue);
 }
 
 void ImageWidget::describe(TypeBuilder<ImageWidget>& t) {

@@ -17,7 +17,7 @@ class UprightRecovery : public Component {
   void onEnabled() override;
   void onFrame() override;
 
-  float seconds = 3;  // scaled seconds in a bad state before the reset
+  float seconds = 3;                                           // scaled seconds in a bad state before the reset
   Vec3 areaMin{-1e6f, -50, -1e6f}, areaMax{1e6f, 1e6f, 1e6f};  // the playable area
   // Times set down since the scene started, for tests and figures.
   [[nodiscard]] int recoveries() const { return recoveries_; }

@@ -15,9 +15,9 @@ namespace {
 
 constexpr float kMinFov = 18, kMaxFov = 70;
 constexpr float kCabFov = 65, kTopFov = 50;
-constexpr float kSolidMargin = 0.6f;   // m kept between the camera and a wall it is pulled in front of
-constexpr float kAboveTruck = 1.0f;    // m: the chase camera never drops below the truck's origin plus this
-constexpr float kHeadingLag = 0.6f;    // the heading eases this much slower than the position
+constexpr float kSolidMargin = 0.6f;     // m kept between the camera and a wall it is pulled in front of
+constexpr float kAboveTruck = 1.0f;      // m: the chase camera never drops below the truck's origin plus this
+constexpr float kHeadingLag = 0.6f;      // the heading eases this much slower than the position
 constexpr float kLookAheadShare = 0.2f;  // of the rig's length, ahead of its centre
 
 Vec3 flatForward(const SceneObject& o) {
@@ -39,7 +39,9 @@ void CameraViewSwitch::onCreated() {
 }
 
 void CameraViewSwitch::next() {
-  view = view == CameraView::Chase ? CameraView::Cab : view == CameraView::Cab ? CameraView::TopDown : CameraView::Chase;
+  view = view == CameraView::Chase ? CameraView::Cab
+         : view == CameraView::Cab ? CameraView::TopDown
+                                   : CameraView::Chase;
   // The player's pick is kept for the next levels and the next start.
   if (StoredSettings* store = world().services().settings)
     writeOption(*store, GameOption::Camera, static_cast<std::int32_t>(view));
@@ -96,8 +98,7 @@ Vec3 ChaseCameraConfig::clearOfSolids(Vec3 aim, Vec3 goal) const {
   if (length < 1e-3f) return goal;
   const Vec3 dir = span * (1 / length);
   RayHit hit;
-  if (world().raycast(aim, dir, length, hit, false) && !hit.object->isDescendantOf(object()) &&
-      hit.object != &object())
+  if (world().raycast(aim, dir, length, hit, false) && !hit.object->isDescendantOf(object()) && hit.object != &object())
     return aim + dir * std::max(0.5f, hit.distance - kSolidMargin);
   return goal;
 }
@@ -105,8 +106,10 @@ Vec3 ChaseCameraConfig::clearOfSolids(Vec3 aim, Vec3 goal) const {
 void ChaseCameraConfig::placeChase(SceneObject& cam, const Rig& r, float blend) {
   const SceneObject& truck = object();
   const Vec3 fwd = flatForward(truck);
-  if (heading_.length() == 0 || blend >= 1) heading_ = fwd;
-  else heading_ = (heading_ + (fwd - heading_) * (blend * kHeadingLag)).normalized();
+  if (heading_.length() == 0 || blend >= 1)
+    heading_ = fwd;
+  else
+    heading_ = (heading_ + (fwd - heading_) * (blend * kHeadingLag)).normalized();
   if (heading_.length() == 0) heading_ = fwd;
   const Vec3 aim = r.centre + fwd * (r.length * kLookAheadShare);
   Vec3 goal = truck.position() - heading_ * distance + Vec3{0, height, 0};
@@ -213,8 +216,10 @@ void VehicleDriveController::onFixedStep() {
   controls_.handBrake = handBrake;
   // Backward on the pedal brakes while rolling forward and reverses once
   // (nearly) stopped, as the on-screen brake pedal does.
-  if (pedal >= 0 || forwardSpeed < 0.5f) controls_.throttle = pedal;
-  else controls_.brake = -pedal;
+  if (pedal >= 0 || forwardSpeed < 0.5f)
+    controls_.throttle = pedal;
+  else
+    controls_.brake = -pedal;
   playSounds();
 }
 

@@ -64,11 +64,11 @@ class ChaseCameraConfig : public Component {
 
  private:
   struct Rig {
-    Vec3 centre;    // world, middle of the rig at half its height
-    float length;   // front to back, m
-    float height;   // ground to top, m
-    float frontZ;   // the body's front, along the truck's axis from its origin
-    float topY;     // the body's top above its origin
+    Vec3 centre;   // world, middle of the rig at half its height
+    float length;  // front to back, m
+    float height;  // ground to top, m
+    float frontZ;  // the body's front, along the truck's axis from its origin
+    float topY;    // the body's top above its origin
   };
   [[nodiscard]] SceneObject* cameraObject() const;
   [[nodiscard]] Rig rig() const;
@@ -83,18 +83,18 @@ class ChaseCameraConfig : public Component {
 
 // A value type with defaults; the controller carries it as scene fields.
 struct VehicleTuning {
-  float mass = 3000;          // kg
-  float engineForce = 9000;   // N at the wheels in first gear at peak torque, shared by the driven wheels
-  float brakeForce = 300;     // N per wheel
-  float handBrakeForce = 600; // N per rear wheel
-  float maxSteerDegrees = 30; // lock at walking pace
-  float steerAtTopSpeed = 0.35f;   // share of the lock left at top speed
-  float steerRampSeconds = 0.3f;   // centre to full lock from a key or button
-  float maxSpeed = 25;        // m/s: the governor cuts the engine above it
+  float mass = 3000;              // kg
+  float engineForce = 9000;       // N at the wheels in first gear at peak torque, shared by the driven wheels
+  float brakeForce = 300;         // N per wheel
+  float handBrakeForce = 600;     // N per rear wheel
+  float maxSteerDegrees = 30;     // lock at walking pace
+  float steerAtTopSpeed = 0.35f;  // share of the lock left at top speed
+  float steerRampSeconds = 0.3f;  // centre to full lock from a key or button
+  float maxSpeed = 25;            // m/s: the governor cuts the engine above it
   float wheelRadius = 0.5f;
-  float wheelBase = 4;        // front to rear axle
+  float wheelBase = 4;  // front to rear axle
   float trackWidth = 2.2f;
-  float axleZ = 0;            // centre between the axles, along the object's Z
+  float axleZ = 0;                // centre between the axles, along the object's Z
   float connectionHeight = 0.6f;  // suspension tops, above the object's origin
   float suspensionRest = 0.4f;
   float suspensionStiffness = 40;

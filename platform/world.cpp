@@ -22,8 +22,7 @@ void eraseValue(std::vector<T*>& v, const T* value) {
 
 }  // namespace
 
-World::World(const ComponentRegistry& registry, WorldServices services)
-    : registry_(registry), services_(services) {}
+World::World(const ComponentRegistry& registry, WorldServices services) : registry_(registry), services_(services) {}
 
 World::~World() {
   // Free in the same careful order as a scene load, so that destructors of
@@ -444,8 +443,8 @@ void World::stopSequences(const SceneObject* object, const Component* owner) {
 }
 
 int World::runningSequences() const {
-  return static_cast<int>(std::count_if(sequences_.begin(), sequences_.end(),
-                                        [](const Sequence& s) { return s.handle && !s.cancelled; }));
+  return static_cast<int>(
+      std::count_if(sequences_.begin(), sequences_.end(), [](const Sequence& s) { return s.handle && !s.cancelled; }));
 }
 
 void World::callLater(Component& target, std::string_view method, float delaySeconds) {
@@ -503,9 +502,7 @@ bool World::loadSceneNow(std::string_view name, std::string& error) {
   return performLoad(std::string(name), error);
 }
 
-int World::activeSceneIndex() const {
-  return services_.scenes ? services_.scenes->indexOf(activeScene_) : -1;
-}
+int World::activeSceneIndex() const { return services_.scenes ? services_.scenes->indexOf(activeScene_) : -1; }
 
 bool World::performLoad(const std::string& name, std::string& error) {
   // Build the new scene first, held back from the lifecycle, so that a bad
@@ -706,9 +703,8 @@ void World::runDelayedCalls() {
       ++it;
     }
   }
-  std::sort(due.begin(), due.end(), [](const Call& a, const Call& b) {
-    return a.due != b.due ? a.due < b.due : a.order < b.order;
-  });
+  std::sort(due.begin(), due.end(),
+            [](const Call& a, const Call& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
   for (const Call& c : due)
     if (Component* target = c.target.get()) invoke(*target, c.method);
 }

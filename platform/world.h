@@ -251,7 +251,7 @@ class World {
 
   int buildDepth_ = 0;
   bool dormant_ = false;
-  std::vector<SceneObject*> built_;  // objects created inside build(), in order
+  std::vector<SceneObject*> built_;          // objects created inside build(), in order
   std::vector<Component*> builtComponents_;  // added to existing objects inside build()
 
   std::vector<Component*> pendingStart_;

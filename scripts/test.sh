@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds hauler and runs every test: a Debug build with warnings as errors,
+# Builds hauler and runs every test: the format check, a Debug build with warnings as errors,
 # then the sanitizer build (ASan and UBSan) over the same tests, then the
 # fuzzers for a bounded time each, then the web build's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+# The code follows .clang-format (checked first: it takes a second).
+bash scripts/format_check.sh
 
 jobs=$(nproc)
 run_suite() {

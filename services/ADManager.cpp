@@ -22,8 +22,7 @@ struct BannerSpec {
 constexpr std::array<BannerSpec, 9> kBanners{{
     {&ADManager::bannerSmartTop, &ADManager::bannerSmartID, AdSize::Banner, AdPosition::Top},
     {&ADManager::bannerBottomLeftSmall, &ADManager::bannerBottomLeftSmallAU, AdSize::Banner, AdPosition::BottomLeft},
-    {&ADManager::bannerBottomRightSmall, &ADManager::bannerBottomRightSmallAU, AdSize::Banner,
-     AdPosition::BottomRight},
+    {&ADManager::bannerBottomRightSmall, &ADManager::bannerBottomRightSmallAU, AdSize::Banner, AdPosition::BottomRight},
     {&ADManager::bannerTopLeftSmall, &ADManager::bannerTopLeftSmallAU, AdSize::Banner, AdPosition::TopLeft},
     {&ADManager::bannerTopRightSmall, &ADManager::bannerTopRightSmallAU, AdSize::Banner, AdPosition::TopRight},
     {&ADManager::bannerBottomLeftLarge, &ADManager::bannerBottomLeftLargeAU, AdSize::MediumRectangle,
@@ -31,15 +30,14 @@ constexpr std::array<BannerSpec, 9> kBanners{{
     {&ADManager::bannerBottomRightLarge, &ADManager::bannerBottomRightLargeAU, AdSize::MediumRectangle,
      AdPosition::BottomRight},
     {&ADManager::bannerTopLeftLarge, &ADManager::bannerTopLeftLargeAU, AdSize::MediumRectangle, AdPosition::TopLeft},
-    {&ADManager::bannerTopRightLarge, &ADManager::bannerTopRightLargeAU, AdSize::MediumRectangle,
-     AdPosition::TopRight},
+    {&ADManager::bannerTopRightLarge, &ADManager::bannerTopRightLargeAU, AdSize::MediumRectangle, AdPosition::TopRight},
 }};
 
 // The order HideAllBanner hides them in.
 constexpr std::array<BannerSlot, 9> kHideAllOrder{
-    &ADManager::bannerSmartTop,        &ADManager::bannerTopLeftLarge,    &ADManager::bannerTopRightLarge,
-    &ADManager::bannerBottomRightLarge, &ADManager::bannerBottomLeftLarge, &ADManager::bannerTopLeftSmall,
-    &ADManager::bannerTopRightSmall,   &ADManager::bannerBottomRightSmall, &ADManager::bannerBottomLeftSmall,
+    &ADManager::bannerSmartTop,         &ADManager::bannerTopLeftLarge,     &ADManager::bannerTopRightLarge,
+    &ADManager::bannerBottomRightLarge, &ADManager::bannerBottomLeftLarge,  &ADManager::bannerTopLeftSmall,
+    &ADManager::bannerTopRightSmall,    &ADManager::bannerBottomRightSmall, &ADManager::bannerBottomLeftSmall,
 };
 
 // Game settings that override the ids authored on the manager's object.
@@ -150,8 +148,7 @@ void ADManager::onFirstFrame() {
   PrimaryAdNetwork& primary = world().primaryAds();
   primary.setPauseAppOnBackground(true);
   primary.setRequestConfiguration(RequestConfiguration{.childDirected = true});
-  primary.initialise([this](const PrimaryInitStatus& status) { HandleInitCompleteAction(status); },
-                     callbacks_.guard());
+  primary.initialise([this](const PrimaryInitStatus& status) { HandleInitCompleteAction(status); }, callbacks_.guard());
   callLater("InIt", 3);
 }
 
@@ -187,8 +184,7 @@ void ADManager::RequestInterstitial() {
   interstitial = world().primaryAds().createInterstitial(interstitialID);
   const CallbackGuard guard = callbacks_.guard();
   interstitial->onLoaded().subscribe([this] { HandleInterstitialOnAdLoaded(); }, guard);
-  interstitial->onFailedToLoad().subscribe([this](const AdError& e) { HandleInterstitialOnAdFailedToLoad(e); },
-                                           guard);
+  interstitial->onFailedToLoad().subscribe([this](const AdError& e) { HandleInterstitialOnAdFailedToLoad(e); }, guard);
   interstitial->onOpening().subscribe([this] { HandleInterstitialOnAdOpened(); }, guard);
   interstitial->onClosed().subscribe([this] { HandleInterstitialOnAdClosed(); }, guard);
   interstitial->load(emptyRequest());

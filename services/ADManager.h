@@ -123,8 +123,7 @@ class ADManager : public ScriptComponent,
   void onInitialisationComplete() override;
   void onInitialisationFailed(SecondaryInitError error, const std::string& message) override;
   void onAdLoaded(const std::string& placementId) override;
-  void onAdFailedToLoad(const std::string& placementId, SecondaryLoadError error,
-                        const std::string& message) override;
+  void onAdFailedToLoad(const std::string& placementId, SecondaryLoadError error, const std::string& message) override;
   void onShowFailed(const std::string& placementId, SecondaryShowError error, const std::string& message) override;
   void onShowStarted(const std::string& placementId) override;
   void onShowClicked(const std::string& placementId) override;

@@ -24,11 +24,11 @@ inline constexpr std::string_view kFilledStar = "\u2605", kHollowStar = "\u2606"
 
 // The result of one completion against the records kept before it.
 struct LevelResult {
-  std::int32_t stars = 0;        // earned by this run
-  std::int32_t bestStars = 0;    // kept, this run included
-  std::int32_t timeMs = 0;       // this run's time
-  std::int32_t bestTimeMs = 0;   // kept, this run included
-  bool newBestTime = false;      // this run set the kept time
+  std::int32_t stars = 0;       // earned by this run
+  std::int32_t bestStars = 0;   // kept, this run included
+  std::int32_t timeMs = 0;      // this run's time
+  std::int32_t bestTimeMs = 0;  // kept, this run included
+  bool newBestTime = false;     // this run set the kept time
 };
 
 class LevelRecords {

@@ -34,12 +34,9 @@ constexpr std::array kRules{
 
 bool matches(const SaveKeyRule& r, std::string_view key) {
   switch (r.match) {
-    case Exact:
-      return key == r.text;
-    case Prefix:
-      return key.starts_with(r.text);
-    case Suffix:
-      return key.ends_with(r.text);
+    case Exact: return key == r.text;
+    case Prefix: return key.starts_with(r.text);
+    case Suffix: return key.ends_with(r.text);
   }
   return false;
 }

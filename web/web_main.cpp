@@ -31,7 +31,7 @@
 
 // Defined in web/pre.js: copies /data to IndexedDB, one copy at a time.
 EM_JS(void, hauler_sync_saves, (), { Module.haulerSyncSaves(); });
-EM_JS(int, hauler_in_page, (), { return typeof document !== 'undefined' ? 1 : 0; });
+EM_JS(int, hauler_in_page, (), { return typeof document != = 'undefined' ? 1 : 0; });
 EM_JS(void, hauler_first_frame, (), { Module.haulerFirstFrame(); });
 
 namespace hauler {
@@ -65,8 +65,10 @@ nlohmann::json describe(Runtime& runtime, const ScreenLayout& screen, double fps
                       {"heading", std::atan2(f.x, f.z) * 180 / 3.14159265358979},
                       {"speed", scene.vehicle->forwardSpeed}};
     // The on-screen driving controls' centres.
-    constexpr std::pair<const char*, Pedal> kControls[] = {{"gas", Pedal::Gas},         {"brake", Pedal::Brake},
-                                                           {"left", Pedal::SteerLeft},  {"right", Pedal::SteerRight},
+    constexpr std::pair<const char*, Pedal> kControls[] = {{"gas", Pedal::Gas},
+                                                           {"brake", Pedal::Brake},
+                                                           {"left", Pedal::SteerLeft},
+                                                           {"right", Pedal::SteerRight},
                                                            {"hand", Pedal::HandBrake}};
     for (const auto& [name, pedal] : kControls) {
       const PixelRect r = place(UiOverlay::controlRect(pedal), screen);
@@ -134,9 +136,7 @@ class BrowserGame {
   }
 
  private:
-  void recordFrame(double seconds) {
-    recent_[frames_ % recent_.size()] = seconds;
-  }
+  void recordFrame(double seconds) { recent_[frames_ % recent_.size()] = seconds; }
   [[nodiscard]] double fps() const {
     const std::size_t n = std::min<std::size_t>(recent_.size(), frames_ > 1 ? frames_ - 1 : 0);
     double total = 0;
@@ -160,12 +160,14 @@ class BrowserGame {
 // starts, saving to the page's storage as a player's run would.
 int autoplayInPage(const Options& options) {
   const std::unique_ptr<Runtime> runtime =
-      makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(std::cerr, logLevel(options, LogLevel::Warning)), std::cerr, hauler_sync_saves);
+      makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(std::cerr, logLevel(options, LogLevel::Warning)),
+                      std::cerr, hauler_sync_saves);
   if (!loadContent(*runtime, options, std::cerr)) return 1;
   AutoplayPlan plan;
   plan.levels = options.autoplay;
   plan.truck = options.truck;
-  return autoplay(runtime->world(), [&runtime] { runtime->step(); }, plan, std::cout, std::cerr);
+  return autoplay(
+      runtime->world(), [&runtime] { runtime->step(); }, plan, std::cout, std::cerr);
 }
 
 int runInPage(Options options) {
@@ -184,7 +186,8 @@ int runInPage(Options options) {
     return 1;
   }
   std::unique_ptr<Runtime> runtime =
-      makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(std::cerr, logLevel(options, LogLevel::Warning)), std::cerr, hauler_sync_saves);
+      makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(std::cerr, logLevel(options, LogLevel::Warning)),
+                      std::cerr, hauler_sync_saves);
   // A store found damaged was moved aside on opening: keep that too.
   hauler_sync_saves();
   if (!startGame(*runtime, options, std::cerr)) return 1;

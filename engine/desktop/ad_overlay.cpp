@@ -58,8 +58,8 @@ bool AdOverlay::pointerDown(const ScreenLayout& screen, float x, float y) {
     }
     return true;
   }
-  if (auto b = secondary_.banner(); b && b->visible &&
-                                    place(bannerRect(b->position, dimensionsOf(AdSize::Banner)), screen).contains(x, y)) {
+  if (auto b = secondary_.banner();
+      b && b->visible && place(bannerRect(b->position, dimensionsOf(AdSize::Banner)), screen).contains(x, y)) {
     secondary_.clickBanner();
     return true;
   }

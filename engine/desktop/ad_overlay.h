@@ -4,9 +4,9 @@
 // a close button. Closing or clicking reports back to the network, which
 // sends the game its events in a later frame.
 
-#include "engine/desktop/frame_scene.h"
 #include <vector>
 
+#include "engine/desktop/frame_scene.h"
 #include "engine/simulated_ad_networks.h"
 
 struct ImDrawList;

@@ -261,8 +261,10 @@ bool DesktopSession::run(std::optional<double> seconds, const std::filesystem::p
       const double workMs =
           static_cast<double>(SDL_GetPerformanceCounter() - now) / countsPerTick / kTicksPerSecond * 1000;
       // The first frame builds the level's meshes: it counts to the start.
-      if (stepped == steps) stats_.loadMs += workMs;
-      else stats_.workMs.push_back(workMs);
+      if (stepped == steps)
+        stats_.loadMs += workMs;
+      else
+        stats_.workMs.push_back(workMs);
     }
     const bool done = !open || (target >= 0 && stepped >= target);
     if (done && !screenshot.empty() && !window_.savePng(screenshot, error)) return false;
@@ -270,7 +272,8 @@ bool DesktopSession::run(std::optional<double> seconds, const std::filesystem::p
     if (done) return true;
     // Vsync holds present() to the display's rate; a driver without it (or
     // one that only claims it, as the offscreen one does) is paced here.
-    const double spentMs = static_cast<double>(SDL_GetPerformanceCounter() - now) / countsPerTick / kTicksPerSecond * 1000;
+    const double spentMs =
+        static_cast<double>(SDL_GetPerformanceCounter() - now) / countsPerTick / kTicksPerSecond * 1000;
     const double waitMs = ticksToSeconds(frameTicks) * 1000 - spentMs;
     if (waitMs > 1) SDL_Delay(static_cast<Uint32>(waitMs));
   }

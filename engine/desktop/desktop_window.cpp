@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "backends/imgui_impl_opengl3.h"
-#include "engine/desktop/gl.h"
 #include "backends/imgui_impl_sdl.h"
+#include "engine/desktop/gl.h"
 
 namespace hauler {
 

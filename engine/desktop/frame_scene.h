@@ -53,7 +53,7 @@ struct ShownControl {
 
 struct FrameScene {
   SceneDraw draw;
-  std::vector<PlacedWidget> widgets;  // bottom to top
+  std::vector<PlacedWidget> widgets;          // bottom to top
   VehicleDriveController* vehicle = nullptr;  // the first live one
   // The truck can be driven: its controller is live, its body not frozen
   // by a scene and the game's time runs.

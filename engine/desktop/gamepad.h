@@ -35,7 +35,7 @@ class Gamepads {
 
  private:
   std::map<int, _SDL_GameController*> open_;  // by joystick instance id
-  bool started_ = false;                       // this object started SDL's controller subsystem
+  bool started_ = false;                      // this object started SDL's controller subsystem
 };
 
 }  // namespace hauler

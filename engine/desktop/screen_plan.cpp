@@ -8,8 +8,8 @@ namespace hauler {
 
 namespace {
 
-constexpr float kGap = 4;          // px between a moved widget and what it avoids
-constexpr float kEdgeMargin = 6;   // px kept free at the screen's sides when squeezing
+constexpr float kGap = 4;                // px between a moved widget and what it avoids
+constexpr float kEdgeMargin = 6;         // px kept free at the screen's sides when squeezing
 constexpr float kBackdropShare = 0.15f;  // of the reference screen's area
 constexpr int kMoveRounds = 4;
 constexpr int kShrinkSteps = 4;
@@ -113,7 +113,8 @@ bool overlaps(const PixelRect& a, const PixelRect& b) { return overlapArea(a, b)
 
 PlanRole roleOf(const Widget& w) {
   if (dynamic_cast<const ButtonWidget*>(&w) || dynamic_cast<const ValueSlider*>(&w)) return PlanRole::Control;
-  if (const auto* label = dynamic_cast<const TextLabel*>(&w)) return label->text.empty() ? PlanRole::Decoration : PlanRole::Hud;
+  if (const auto* label = dynamic_cast<const TextLabel*>(&w))
+    return label->text.empty() ? PlanRole::Decoration : PlanRole::Hud;
   const float share = w.rect.width * w.rect.height / (ScreenLayout::kReferenceWidth * ScreenLayout::kReferenceHeight);
   return share >= kBackdropShare ? PlanRole::Backdrop : PlanRole::Decoration;
 }
@@ -133,8 +134,9 @@ std::vector<PixelRect> planScreen(const ScreenLayout& screen, const std::vector<
   std::vector<PixelRect> rects;
   rects.reserve(entries.size());
   for (const PlanEntry& e : entries)
-    rects.push_back(e.role == PlanRole::Backdrop && fillsReference(e.rect) ? PixelRect{0, 0, screen.width, screen.height}
-                                                                          : place(e.rect, screen));
+    rects.push_back(e.role == PlanRole::Backdrop && fillsReference(e.rect)
+                        ? PixelRect{0, 0, screen.width, screen.height}
+                        : place(e.rect, screen));
   squeezeToWidth(rects, entries, screen);
   const std::vector<PixelRect> authored = rects;
 
@@ -156,8 +158,10 @@ std::vector<PixelRect> planScreen(const ScreenLayout& screen, const std::vector<
       if (a <= most) continue;
       most = a;
       const float sx = (rects[j].x1 - rects[j].x0) / std::max(1.0f, authored[j].x1 - authored[j].x0);
-      const float cx = (rects[j].x0 + rects[j].x1) / 2 + ((authored[i].x0 + authored[i].x1) / 2 - (authored[j].x0 + authored[j].x1) / 2) * sx;
-      const float cy = (rects[j].y0 + rects[j].y1) / 2 + ((authored[i].y0 + authored[i].y1) / 2 - (authored[j].y0 + authored[j].y1) / 2) * sx;
+      const float cx = (rects[j].x0 + rects[j].x1) / 2 +
+                       ((authored[i].x0 + authored[i].x1) / 2 - (authored[j].x0 + authored[j].x1) / 2) * sx;
+      const float cy = (rects[j].y0 + rects[j].y1) / 2 +
+                       ((authored[i].y0 + authored[i].y1) / 2 - (authored[j].y0 + authored[j].y1) / 2) * sx;
       const float hw = (authored[i].x1 - authored[i].x0) * sx / 2, hh = (authored[i].y1 - authored[i].y0) * sx / 2;
       rects[i] = {cx - hw, cy - hh, cx + hw, cy + hh};
     }

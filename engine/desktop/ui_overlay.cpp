@@ -12,7 +12,6 @@
 
 #include "engine/desktop/gl.h"
 #include "engine/desktop/screen_plan.h"
-
 #include "platform/world.h"
 
 namespace hauler {
@@ -23,9 +22,7 @@ constexpr Color kButtonColor{0.16f, 0.42f, 0.72f, 1};
 constexpr Color kControlColor{0.1f, 0.1f, 0.12f, 0.45f};
 constexpr Color kControlHeldColor{0.95f, 0.6f, 0.1f, 0.7f};
 
-ImU32 rgba(Color c, float dim = 1) {
-  return ImGui::ColorConvertFloat4ToU32({c.r * dim, c.g * dim, c.b * dim, c.a});
-}
+ImU32 rgba(Color c, float dim = 1) { return ImGui::ColorConvertFloat4ToU32({c.r * dim, c.g * dim, c.b * dim, c.a}); }
 
 Color tint(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
@@ -122,8 +119,10 @@ void UiOverlay::layOut(FrameScene& scene, const ScreenLayout& screen, const std:
   for (std::size_t i = 0; i < scene.widgets.size(); ++i) scene.rects[i] = place(scene.widgets[i].widget->rect, screen);
   scene.controls.clear();
   for (std::size_t e = 0; e < entries.size(); ++e) {
-    if (widgetOf[e] >= 0) scene.rects[static_cast<std::size_t>(widgetOf[e])] = planned[e];
-    else scene.controls.push_back({shown[static_cast<std::size_t>(-1 - widgetOf[e])]->pedal, planned[e]});
+    if (widgetOf[e] >= 0)
+      scene.rects[static_cast<std::size_t>(widgetOf[e])] = planned[e];
+    else
+      scene.controls.push_back({shown[static_cast<std::size_t>(-1 - widgetOf[e])]->pedal, planned[e]});
   }
 }
 
@@ -271,8 +270,8 @@ void UiOverlay::drawWidget(ImDrawList& list, const Widget& w, const PixelRect& r
       const float cx = (r.x0 + r.x1) / 2, cy = (r.y0 + r.y1) / 2, hw = (r.x1 - r.x0) / 2, hh = (r.y1 - r.y0) / 2;
       const float cs = std::cos(image->angle * kDegToRad), sn = std::sin(image->angle * kDegToRad);
       auto corner = [&](float x, float y) { return ImVec2{cx + x * cs - y * sn, cy + x * sn + y * cs}; };
-      list.AddImageQuad(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(tex)), corner(-hw, -hh), corner(hw, -hh),
-                        corner(hw, hh), corner(-hw, hh), {0, 0}, {1, 0}, {1, 1}, {0, 1}, rgba(c));
+      list.AddImageQuad(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(tex)), corner(-hw, -hh),
+                        corner(hw, -hh), corner(hw, hh), corner(-hw, hh), {0, 0}, {1, 0}, {1, 1}, {0, 1}, rgba(c));
     } else if (tex) {
       list.AddImage(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(tex)), a, b, {0, 0}, {1, 1}, rgba(c));
     } else {
@@ -305,8 +304,7 @@ void UiOverlay::drawControls(ImDrawList& list, const FrameScene& scene, const Sc
   const float s = screen.scale();
   for (const ShownControl& c : scene.controls) {
     const PixelRect& r = c.rect;
-    list.AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, rgba(held(c.pedal) ? kControlHeldColor : kControlColor),
-                       16 * s);
+    list.AddRectFilled({r.x0, r.y0}, {r.x1, r.y1}, rgba(held(c.pedal) ? kControlHeldColor : kControlColor), 16 * s);
     drawText(list, texts_.translate(labelOf(c.pedal)), r, std::min(30 * s, (r.y1 - r.y0) * 0.4f),
              rgba({1, 1, 1, 0.9f}));
   }
@@ -317,7 +315,8 @@ void UiOverlay::draw(ImDrawList& list, const FrameScene& scene, const ScreenLayo
   // first.
   drawControls(list, scene, screen);
   for (std::size_t i = 0; i < scene.widgets.size(); ++i)
-    drawWidget(list, *scene.widgets[i].widget, i < scene.rects.size() ? scene.rects[i] : place(scene.widgets[i].widget->rect, screen), screen);
+    drawWidget(list, *scene.widgets[i].widget,
+               i < scene.rects.size() ? scene.rects[i] : place(scene.widgets[i].widget->rect, screen), screen);
 }
 
 }  // namespace hauler

@@ -50,14 +50,13 @@ TEST(Hitch, HitchesWithinFourDegreesOnlyAndLogsEveryStep) {
     float yaw;
     bool hitched;
   } cases[] = {{"Pick1", 4.0f, true}, {"Pick1", -3.5f, true}, {"Pick1", 4.01f, false}, {"Pick1", 180, false},
-               {"Pick", 3.5f, true},  {"Pick", 4.01f, false},  {"Pick", -90, false}};
+               {"Pick", 3.5f, true},  {"Pick", 4.01f, false}, {"Pick", -90, false}};
   for (const Case& c : cases) {
     const bool tanker = std::string(c.tag) == "Pick";
     LevelTest t(Environment::City, tanker ? 45 : 24);
     t.rt.step();
     SceneObject& trailer = loose(t, c.tag, 0);
-    trailer.setRotation(Mat3::lookRotation(
-        {std::sin(c.yaw * kDegToRad), 0, std::cos(c.yaw * kDegToRad)}, {0, 1, 0}));
+    trailer.setRotation(Mat3::lookRotation({std::sin(c.yaw * kDegToRad), 0, std::cos(c.yaw * kDegToRad)}, {0, 1, 0}));
     const float angle = TrailerHitch::alignmentAngle(t.truck().forward(), trailer.forward());
     ASSERT_EQ(angle <= 4.0f, c.hitched) << c.yaw << " gives " << angle;
     t.rt.beginTrigger(t.truck(), trailer);
@@ -68,7 +67,8 @@ TEST(Hitch, HitchesWithinFourDegreesOnlyAndLogsEveryStep) {
     EXPECT_EQ(t.rt.log().count("Pagal"), c.hitched ? 1 : 0);
     if (!c.hitched) {
       int logged = 0;
-      for (const LogLine& line : t.rt.log().lines()) logged += line.text.find_first_not_of("0123456789.-e") == std::string::npos;
+      for (const LogLine& line : t.rt.log().lines())
+        logged += line.text.find_first_not_of("0123456789.-e") == std::string::npos;
       EXPECT_EQ(logged, 3) << "one angle per step of the overlap, from the step it began";
     }
   }

@@ -284,7 +284,9 @@ TEST(AdManagerSecondary, RewardedAvailability) {
       {"only the primary loaded", {Secondary::LoadOutcome::noFill()}, true, true},
       {"neither", {Secondary::LoadOutcome::noFill()}, false, false},
       // The unheard reload after a failure fills, yet the flag stays false.
-      {"failure then unheard reload fills", {Secondary::LoadOutcome::noFill(), Secondary::LoadOutcome::fill()}, false,
+      {"failure then unheard reload fills",
+       {Secondary::LoadOutcome::noFill(), Secondary::LoadOutcome::fill()},
+       false,
        false},
   };
   for (const Case& c : cases) {

@@ -42,11 +42,12 @@ std::vector<std::string> adCalls(test::AdScene& s) {
 // An ad scene whose hook object starts inactive; the networks have started.
 template <class Hook>
 struct HookScene {
-  HookScene() : s([](World& w) {
-    SceneObject& screen = w.create("Screen");
-    screen.setActive(false);
-    screen.add<Hook>();
-  }) {
+  HookScene()
+      : s([](World& w) {
+          SceneObject& screen = w.create("Screen");
+          screen.setActive(false);
+          screen.add<Hook>();
+        }) {
     s.startNetworks();
     s.primary().clearJournal();
     s.secondary().clearJournal();
@@ -171,9 +172,9 @@ TEST(EndingMenuAdsScreen, ShowsLargeBannersThenAnInterstitialThenHidesInOrder) {
   EXPECT_EQ(adCalls(h.s).size(), 3u);
   h.s.rt.runSeconds(0.1);
   const auto calls = adCalls(h.s);
-  EXPECT_THAT(std::vector<std::string>(calls.begin() + 3, calls.end()),
-              ElementsAre("hide top-left-small", "hide top-right-small", "hide bottom-left-large",
-                          "hide bottom-right-large"));
+  EXPECT_THAT(
+      std::vector<std::string>(calls.begin() + 3, calls.end()),
+      ElementsAre("hide top-left-small", "hide top-right-small", "hide bottom-left-large", "hide bottom-right-large"));
   h.s.rt.step(2);
   EXPECT_EQ(h.s.rt.world().runningSequences(), 0);
 }

@@ -3,12 +3,11 @@
 // not in the build.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "app/options.h"
 #include "app/run.h"
@@ -46,8 +45,7 @@ TEST(AutoplayOptions, BadValuesGiveOneLineNamingTheOption) {
        "option --autoplay: 'town:1' is not ENV:LEVELS with ENV city, offroad or parking, nor all"},
       {{"--autoplay", "city:60"}, "option --autoplay: level 60 is outside city levels 0-59"},
       {{"--autoplay", "city:1", "--truck", "-1"}, "option --truck: '-1' is not a truck number from 0 to 2147483647"},
-      {{"--autoplay", "city:1", "--truck", "two"},
-       "option --truck: 'two' is not a truck number from 0 to 2147483647"},
+      {{"--autoplay", "city:1", "--truck", "two"}, "option --truck: 'two' is not a truck number from 0 to 2147483647"},
       {{"--autoplay", "city:1", "--truck"}, "option --truck needs a value"},
       {{"--truck", "3"}, "option --truck needs --autoplay or --level"},
       {{"--level", "city:3-4"}, "option --level: 'city:3-4' is not one level such as city:25"},

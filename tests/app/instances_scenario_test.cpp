@@ -191,8 +191,8 @@ TEST(Instances, EveryCopyOnOneSaveFolderKeepsWhatItEarned) {
     TempFolder data;
     std::vector<std::unique_ptr<Game>> games;
     for (const std::string& levels : c.levelSets)
-      games.push_back(std::make_unique<Game>(std::vector<std::string>{
-          "--headless", "--autoplay", levels, "--data-dir", data.path().string()}));
+      games.push_back(std::make_unique<Game>(
+          std::vector<std::string>{"--headless", "--autoplay", levels, "--data-dir", data.path().string()}));
     std::vector<Row> rows;
     for (auto& game : games) {
       game->finish();
@@ -200,7 +200,8 @@ TEST(Instances, EveryCopyOnOneSaveFolderKeepsWhatItEarned) {
       EXPECT_FALSE(own.empty()) << game->output();
       rows.insert(rows.end(), own.begin(), own.end());
     }
-    for (const auto& [key, value] : expectedFile(rows)) EXPECT_EQ(test::storedValueInFile(data.settings(), key), value) << key;
+    for (const auto& [key, value] : expectedFile(rows))
+      EXPECT_EQ(test::storedValueInFile(data.settings(), key), value) << key;
   }
 }
 
@@ -211,7 +212,8 @@ TEST(Instances, ABuyInOneCopyWhileAnotherEarnsCostsOnlyThePrice) {
   options.contentDir = HAULER_TEST_CONTENT_DIR;
   // The buyer: the menu of the real game, opened before the other copy earns.
   std::ostringstream sink;
-  const std::unique_ptr<Runtime> buyer = makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(sink, LogLevel::Quiet), sink);
+  const std::unique_ptr<Runtime> buyer =
+      makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(sink, LogLevel::Quiet), sink);
   ASSERT_TRUE(loadContent(*buyer, options, sink)) << sink.str();
   {
     // Cash for the second small truck (3000), saved before either copy starts.

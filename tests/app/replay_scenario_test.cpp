@@ -3,14 +3,12 @@
 // content, of another build, or malformed, are refused with a clear error.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "app/options.h"
 #include "app/replay_run.h"
@@ -100,8 +98,7 @@ TEST_F(ReplayScenario, RecordingsThatDoNotFitAreRefused) {
   fs::copy(kContent / "scenes", other / "scenes");
   std::ofstream(other / "scenes" / "GamePlay.json", std::ios::app) << " ";
   EXPECT_EQ(replay(file, other), 1);
-  EXPECT_NE(err_.str().find("the replay was recorded with other game content (hash "), std::string::npos)
-      << err_.str();
+  EXPECT_NE(err_.str().find("the replay was recorded with other game content (hash "), std::string::npos) << err_.str();
 
   struct Case {
     const char* what;
@@ -116,7 +113,8 @@ TEST_F(ReplayScenario, RecordingsThatDoNotFitAreRefused) {
       {"frames out of order", [](nlohmann::json& j) { j["frames"][1]["f"] = 0; }, "out of order"},
       {"frame past the end", [](nlohmann::json& j) { j["frames"].back()["f"] = j["frameCount"]; }, "out of order"},
       {"missing field", [](nlohmann::json& j) { j.erase("start"); }, "is malformed"},
-      {"bad button action", [](nlohmann::json& j) { j["frames"][0]["buttons"][0][2] = "tap"; }, "unknown button action"},
+      {"bad button action", [](nlohmann::json& j) { j["frames"][0]["buttons"][0][2] = "tap"; },
+       "unknown button action"},
       {"button not in the scene", [](nlohmann::json& j) { j["frames"][0]["buttons"][0][1] = "Nope"; },
        "the recorded button 'Nope' is not in the scene"},
   };

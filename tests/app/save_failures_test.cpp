@@ -51,7 +51,9 @@ TEST(SaveFailures, AFailedSaveInTheGameIsLoggedAndTheGameRunsOn) {
   EXPECT_EQ(afterSave, 1);
   // Only the failed save was reported.
   const auto& lines = rt.log().lines();
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const LogLine& l) { return l.level == LogLine::Level::Warning; }), 1);
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(), [](const LogLine& l) { return l.level == LogLine::Level::Warning; }),
+      1);
 }
 
 TEST(SaveFailures, AHeadlessRunWithAnUnusableDataFolderSaysSoAndPlays) {

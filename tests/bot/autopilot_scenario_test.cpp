@@ -26,7 +26,8 @@ RuntimeOptions bulletGameOptions() {
 struct Practice {
   Practice() : rt(bulletGameOptions()) { rt.scenes().addBuilder(PracticeLevel::kScene, PracticeLevel::build); }
   AutoplayResult play(std::int32_t level, std::int32_t truck) {
-    return autoplayLevel(rt.world(), [this] { rt.step(); }, {AutoplayEnv::City, level}, truck);
+    return autoplayLevel(
+        rt.world(), [this] { rt.step(); }, {AutoplayEnv::City, level}, truck);
   }
   [[nodiscard]] SceneObject* named(const char* name) { return rt.world().findNamed(name); }
   Runtime rt;

@@ -1,8 +1,8 @@
 // Reading the levels of an autoplay run: "ENV:LEVELS" and "all".
 
-#include <gtest/gtest.h>
-
 #include "bot/autoplay_run.h"
+
+#include <gtest/gtest.h>
 
 namespace hauler {
 namespace {

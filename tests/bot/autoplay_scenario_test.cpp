@@ -30,14 +30,16 @@ struct AutoplayRun {
     return p;
   }
   int play(const std::string& levels, std::optional<std::int32_t> truck = {}) {
-    return autoplay(rt.world(), [this] { rt.step(); }, plan(levels, truck), out, err);
+    return autoplay(
+        rt.world(), [this] { rt.step(); }, plan(levels, truck), out, err);
   }
   // A soak whose memory after each pass is read from `residentMb` in turn.
   int soak(const std::string& levels, std::vector<double> residentMb, std::optional<std::int32_t> truck = {}) {
     std::size_t pass = 0;
     const auto memory = [&] { return residentMb.at(pass++); };
     const auto passes = static_cast<std::int32_t>(residentMb.size());
-    return hauler::soak(rt.world(), [this] { rt.step(); }, plan(levels, truck), passes, memory, out, err, &figures);
+    return hauler::soak(
+        rt.world(), [this] { rt.step(); }, plan(levels, truck), passes, memory, out, err, &figures);
   }
   SoakFigures figures;
   Runtime rt;
@@ -74,7 +76,10 @@ TEST(AutoplayTest, WorkerProcessesGiveTheTableAndSaveDataOfOneProcess) {
     plan.jobs = i == 0 ? 1 : 3;
     plan.save = save;
     std::ostringstream out, err;
-    EXPECT_EQ(autoplay(rt.world(), [&rt] { rt.step(); }, plan, out, err), 0) << out.str() << err.str();
+    EXPECT_EQ(autoplay(
+                  rt.world(), [&rt] { rt.step(); }, plan, out, err),
+              0)
+        << out.str() << err.str();
     tables[i] = out.str();
     cash[i] = rt.settings().get("Cash");
   }

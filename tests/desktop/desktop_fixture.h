@@ -51,7 +51,6 @@ class DesktopTest : public ::testing::Test {
   // One frame drawn and kept to read.
   void drawOnly() { session_->frame(0); }
 
-
  public:
   static void push(Uint32 type, float x, float y) {
     SDL_Event e{};
@@ -80,7 +79,8 @@ class DesktopTest : public ::testing::Test {
   // The drawn frame's pixel at window coordinates.
   [[nodiscard]] Pixel pixel(float x, float y) const {
     const auto rows = window_->readPixels();
-    const auto i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(window_->width()) + static_cast<std::size_t>(x)) * 4;
+    const auto i =
+        (static_cast<std::size_t>(y) * static_cast<std::size_t>(window_->width()) + static_cast<std::size_t>(x)) * 4;
     return {rows[i], rows[i + 1], rows[i + 2]};
   }
 

@@ -206,16 +206,17 @@ TEST_P(DesktopDriveTest, PressingOkThenHoldingGasMovesTheTruck) {
   EXPECT_GT(rt.world().findNamed("Truck")->position().z, startZ + 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Controls, DesktopDriveTest,
-    ::testing::Values(DriveCase{"KeyW", [] { DesktopTest::pushKey(SDL_KEYDOWN, SDLK_w); }},
-                      DriveCase{"ArrowUp", [] { DesktopTest::pushKey(SDL_KEYDOWN, SDLK_UP); }},
-                      DriveCase{"TouchGas",
-                                [] {
-                                  const PixelRect g = place(UiOverlay::controlRect(Pedal::Gas), ScreenLayout{});
-                                  DesktopTest::push(SDL_MOUSEBUTTONDOWN, (g.x0 + g.x1) / 2, (g.y0 + g.y1) / 2);
-                                }}),
-    [](const ::testing::TestParamInfo<DriveCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Controls, DesktopDriveTest,
+                         ::testing::Values(DriveCase{"KeyW", [] { DesktopTest::pushKey(SDL_KEYDOWN, SDLK_w); }},
+                                           DriveCase{"ArrowUp", [] { DesktopTest::pushKey(SDL_KEYDOWN, SDLK_UP); }},
+                                           DriveCase{"TouchGas",
+                                                     [] {
+                                                       const PixelRect g =
+                                                           place(UiOverlay::controlRect(Pedal::Gas), ScreenLayout{});
+                                                       DesktopTest::push(SDL_MOUSEBUTTONDOWN, (g.x0 + g.x1) / 2,
+                                                                         (g.y0 + g.y1) / 2);
+                                                     }}),
+                         [](const ::testing::TestParamInfo<DriveCase>& i) { return std::string(i.param.name); });
 
 void pushFinger(Uint32 type, SDL_FingerID finger, const PixelRect& on, const ScreenLayout& screen) {
   SDL_Event e{};

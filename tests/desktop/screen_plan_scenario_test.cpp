@@ -26,8 +26,7 @@ struct Ratio {
   const char* name;
   ScreenLayout screen;
 };
-const Ratio kRatios[] = {
-    {"16:9", {1280, 720}}, {"19.5:9", {1560, 720}}, {"4:3", {960, 720}}, {"portrait", {405, 720}}};
+const Ratio kRatios[] = {{"16:9", {1280, 720}}, {"19.5:9", {1560, 720}}, {"4:3", {960, 720}}, {"portrait", {405, 720}}};
 
 struct Item {
   std::string name;
@@ -106,7 +105,8 @@ TEST_F(ScreenPlanTest, EveryMenuPanelKeepsClearOfBannersAndOtherControls) {
   ASSERT_EQ(rt.world().activeSceneName(), "MainMenu");
   std::vector<SceneObject*> panels;
   for (const auto& root : rt.world().roots())
-    if (root->childCount() > 0 && !root->keptAcrossLoads() && root->name() != "LoadingPanal") panels.push_back(root.get());
+    if (root->childCount() > 0 && !root->keptAcrossLoads() && root->name() != "LoadingPanal")
+      panels.push_back(root.get());
   settle();
   expectClear(rt, "MainMenu");
   for (SceneObject* panel : panels) {

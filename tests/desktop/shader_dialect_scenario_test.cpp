@@ -29,7 +29,8 @@ TEST_F(DesktopTest, EveryShaderBuildsInBothDialects) {
   ASSERT_TRUE(sharedWindow());
   EXPECT_EQ(render::contextDialect(), render::GlslDialect::Core330);
   EXPECT_EQ(render::shaderPrelude(render::GlslDialect::Core330, true), "#version 330 core\n");
-  EXPECT_EQ(render::shaderPrelude(render::GlslDialect::Es300, true).rfind("#version 300 es\nprecision highp float;", 0), 0u);
+  EXPECT_EQ(render::shaderPrelude(render::GlslDialect::Es300, true).rfind("#version 300 es\nprecision highp float;", 0),
+            0u);
   const struct {
     const char *name, *vertex, *fragment, *defines;
   } programs[] = {

@@ -44,7 +44,8 @@ class WorldLookTest : public DesktopTest {
   // Starts the level as a player would and lets the chase camera settle.
   SceneObject& start(AutoplayLevel level, std::int32_t truck) {
     std::string why;
-    SceneObject* driven = startLevel(rt_->world(), [this] { rt_->step(); }, level, truck, why);
+    SceneObject* driven = startLevel(
+        rt_->world(), [this] { rt_->step(); }, level, truck, why);
     EXPECT_TRUE(driven) << why;
     open(*rt_);
     frames(90);
@@ -142,7 +143,8 @@ TEST_F(WorldLookTest, TheTruckStandsOnItsRoadInADetailedWorldAtTheSizeOfItsColli
     const Vec3 rear = truck.position() + truck.up() * box->center.y - truck.forward() * (box->size.z / 2);
     const ScreenPoint left = project(rear - truck.right() * (box->size.x / 2));
     const ScreenPoint right = project(rear + truck.right() * (box->size.x / 2));
-    const ScreenPoint top = project(rear + truck.up() * (box->size.y / 2)), bottom = project(rear - truck.up() * (box->size.y / 2));
+    const ScreenPoint top = project(rear + truck.up() * (box->size.y / 2)),
+                      bottom = project(rear - truck.up() * (box->size.y / 2));
     const float colliderWidth = right.x - left.x;
     const auto with = window_->readPixels();
     session_->present();
@@ -150,8 +152,9 @@ TEST_F(WorldLookTest, TheTruckStandsOnItsRoadInADetailedWorldAtTheSizeOfItsColli
     drawOnly();
     const auto without = window_->readPixels();
     session_->present();
-    const float seen = changedWidth(with, without, window_->width(), static_cast<int>(top.y), static_cast<int>(bottom.y),
-                                    static_cast<int>(left.x - colliderWidth), static_cast<int>(right.x + colliderWidth));
+    const float seen =
+        changedWidth(with, without, window_->width(), static_cast<int>(top.y), static_cast<int>(bottom.y),
+                     static_cast<int>(left.x - colliderWidth), static_cast<int>(right.x + colliderWidth));
     EXPECT_GT(seen, colliderWidth * 0.85f);
     EXPECT_LT(seen, colliderWidth * 1.6f);
     session_.reset();

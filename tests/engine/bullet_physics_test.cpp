@@ -3,11 +3,12 @@
 // collider goes away, the kinematic switch, teleports, ray casts, capsule
 // resizing and determinism.
 
+#include "engine/bullet_physics.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "bot/truck_rig.h"
-#include "engine/bullet_physics.h"
 #include "engine/runtime.h"
 #include "platform/engine_components.h"
 #include "tests/support/recorder.h"
@@ -89,14 +90,15 @@ TEST_F(BulletPhysicsTest, BodyPassingThroughTriggerBeginsStaysAndEndsOnBothSides
     record(trigger(w, "Gate", {0, 1, 0}), "gate");
   });
   b->get<PhysicsBody>()->addImpulse({0, 0, 5});  // 5 m/s toward the gate
-  rt.runSeconds(1.5);  // the sphere's front reaches the gate after 1.7 s
+  rt.runSeconds(1.5);                            // the sphere's front reaches the gate after 1.7 s
   EXPECT_THAT(journal, Not(Contains("gate:trigger-begin BallShape")));
   rt.runSeconds(0.4);
   // The first stay comes on the begin step.
   EXPECT_THAT(drain(), IsSupersetOf({"shape:trigger-begin Gate", "body:trigger-begin Gate",
                                      "gate:trigger-begin BallShape", "shape:trigger-stay Gate"}));
   rt.step();
-  EXPECT_THAT(drain(), IsSupersetOf({"shape:trigger-stay Gate", "body:trigger-stay Gate", "gate:trigger-stay BallShape"}));
+  EXPECT_THAT(drain(),
+              IsSupersetOf({"shape:trigger-stay Gate", "body:trigger-stay Gate", "gate:trigger-stay BallShape"}));
   rt.runSeconds(1.0);
   EXPECT_THAT(drain(), IsSupersetOf({"shape:trigger-end Gate", "body:trigger-end Gate", "gate:trigger-end BallShape"}));
   EXPECT_GT(b->position().z, 3);  // triggers do not push
@@ -281,8 +283,10 @@ TEST_F(BulletPhysicsTest, ResizedCapsuleIsWhatRaysMeet) {
     EXPECT_FALSE(w.raycast({0, 3, 0}, {0, -1, 0}, 1.5f, hit));
     cap->radius = 1;
     cap->height = 5;
-    if (onBody) fresh.step();
-    else figure->setPosition(figure->position());
+    if (onBody)
+      fresh.step();
+    else
+      figure->setPosition(figure->position());
     ASSERT_TRUE(w.raycast({-5, 0, 0}, {1, 0, 0}, 10, hit));
     EXPECT_NEAR(hit.distance, 4, 0.01f);
     ASSERT_TRUE(w.raycast({0, 3, 0}, {0, -1, 0}, 1.5f, hit));
@@ -342,8 +346,16 @@ TEST_F(BulletPhysicsTest, RaysMeetStaticCollidersWhereTheSceneHasThem) {
     float distance;  // 0: no hit
   } steps[] = {
       {"as loaded", [] {}, 4.5f},
-      {"object moved", [&] { post->setLocalPosition({0, 0, 8}); }, 7.5f},
-      {"parent moved", [&] { holder->setPosition({0, 0, -2}); }, 5.5f},
+      {"object moved",
+       [&] {
+         post->setLocalPosition({0, 0, 8});
+       },
+       7.5f},
+      {"parent moved",
+       [&] {
+         holder->setPosition({0, 0, -2});
+       },
+       5.5f},
       {"collider disabled", [&] { post->get<BoxCollider>()->setEnabled(false); }, 0},
       {"collider enabled", [&] { post->get<BoxCollider>()->setEnabled(true); }, 5.5f},
       {"parent deactivated", [&] { holder->setActive(false); }, 0},

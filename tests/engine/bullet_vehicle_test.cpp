@@ -40,7 +40,8 @@ class BulletVehicleTest : public ::testing::Test {
     });
     std::string error;
     EXPECT_TRUE(rt.load("Drive", &error)) << error;
-    truck->get<VehicleDriveController>()->pedals.push_back(Ref<PedalButton>(world.findNamed("Gas")->get<PedalButton>()));
+    truck->get<VehicleDriveController>()->pedals.push_back(
+        Ref<PedalButton>(world.findNamed("Gas")->get<PedalButton>()));
     rt.runSeconds(1);  // settle on the springs
     return *truck;
   }
@@ -279,7 +280,7 @@ TEST_F(BulletVehicleTest, ChaseCameraKeepsInFrontOfWallsAndSwitchesViews) {
   chase.apply();
   EXPECT_EQ(views.view, CameraView::Cab);
   EXPECT_GT(cam.position().z, truck.position().z);  // in the front of the cab
-  EXPECT_GT(cam.forward().z, 0.9f);                  // looking down the road
+  EXPECT_GT(cam.forward().z, 0.9f);                 // looking down the road
   views.next();
   chase.apply();
   EXPECT_EQ(views.view, CameraView::TopDown);

@@ -2,8 +2,8 @@
 // that must end (a guard alarm ends a hang) with the loader's answer, within a
 // stated peak of resident memory. The figures are printed for each case.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -84,12 +84,11 @@ const std::vector<BoundsCase>& boundsCases() {
        [](const fs::path& c) { writeFile(c / kScene, "[", 0, ' ', repeated("{\"a\":0},", kNearLimit) + "{}]"); },
        "more than 1000000 values"},
       {"one long string near the size limit",
-       [](const fs::path& c) { writeFile(c / kScene, "{\"objects\": [{\"name\": \"", kNearLimit, 'a', "\"}]}"); },
-       ""},
-      {"whitespace near the size limit",
-       [](const fs::path& c) { writeFile(c / kScene, "", kNearLimit, ' ', "{}"); }, "'objects' must be an array"},
-      {"nesting without end",
-       [](const fs::path& c) { writeFile(c / kScene, "", kNearLimit, '[', ""); }, "nests deeper than 1024"},
+       [](const fs::path& c) { writeFile(c / kScene, "{\"objects\": [{\"name\": \"", kNearLimit, 'a', "\"}]}"); }, ""},
+      {"whitespace near the size limit", [](const fs::path& c) { writeFile(c / kScene, "", kNearLimit, ' ', "{}"); },
+       "'objects' must be an array"},
+      {"nesting without end", [](const fs::path& c) { writeFile(c / kScene, "", kNearLimit, '[', ""); },
+       "nests deeper than 1024"},
       {"a file just over the size limit",
        [](const fs::path& c) { writeFile(c / kScene, "", (16u << 20) + 1, ' ', ""); },
        "larger than the limit of 16 MB"},
@@ -101,8 +100,7 @@ const std::vector<BoundsCase>& boundsCases() {
        "larger than the limit of 16 MB"},
       {"a symlink to /dev/zero", [](const fs::path& c) { fs::create_symlink("/dev/zero", c / kScene); },
        "leads outside the content folder"},
-      {"a FIFO", [](const fs::path& c) { ASSERT_EQ(::mkfifo((c / kScene).c_str(), 0600), 0); },
-       "not a regular file"},
+      {"a FIFO", [](const fs::path& c) { ASSERT_EQ(::mkfifo((c / kScene).c_str(), 0600), 0); }, "not a regular file"},
       {"a symlink to a scene outside the folder",
        [](const fs::path& c) {
          writeFile(c.parent_path() / "outside.json", R"({"objects": []})", 0, ' ', "");
@@ -149,8 +147,8 @@ TEST(ContentBounds, CraftedScenesEndQuicklyWithinAMemoryBound) {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long peakMb = usage.ru_maxrss / 1024;
     std::printf("content bounds: %-42s %6.2f s, peak %4ld MB resident\n", c.what, seconds, peakMb);
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (the guard alarm is "
-                                   << SIGALRM << ")";
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (the guard alarm is " << SIGALRM
+                                   << ")";
     if (WIFEXITED(status)) {
       EXPECT_EQ(WEXITSTATUS(status), 0);
     }
@@ -181,7 +179,7 @@ TEST(ContentFiles, ReadOnlyRegularFilesInsideTheFolder) {
   };
   const std::vector<Case> cases = {
       {root / "content", "sounds/horn.wav", ""},
-      {root / "content", "sounds/alias.wav", ""},       // a link that stays inside
+      {root / "content", "sounds/alias.wav", ""},        // a link that stays inside
       {root / "linked-content", "sounds/horn.wav", ""},  // the folder itself may be a link
       {root / "content", "out/secret", "leads outside the content folder"},
       {root / "content", "../elsewhere/secret", "must be relative and stay inside"},

@@ -1,9 +1,9 @@
 // Game text settings: web addresses and ad ids come from the content
 // folder's settings file; a bad file is refused whole.
 
-#include <gtest/gtest.h>
-
 #include "engine/game_settings.h"
+
+#include <gtest/gtest.h>
 
 namespace hauler {
 namespace {

@@ -2,14 +2,13 @@
 // tree's first, then the build folder's link; a clear error naming both when
 // neither holds a build list.
 
+#include "engine/install_dirs.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
-
-#include "engine/install_dirs.h"
 
 namespace hauler {
 namespace {
@@ -46,9 +45,7 @@ TEST_F(InstallDirsTest, NoContentNamesEveryFolderLookedAt) {
   EXPECT_EQ(error, "cannot tell where the executable is; name the content folder with --content DIR");
 }
 
-TEST_F(InstallDirsTest, TheRunningExecutableHasAFolder) {
-  EXPECT_TRUE(fs::is_directory(executableDir()));
-}
+TEST_F(InstallDirsTest, TheRunningExecutableHasAFolder) { EXPECT_TRUE(fs::is_directory(executableDir())); }
 
 }  // namespace
 }  // namespace hauler

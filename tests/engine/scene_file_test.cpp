@@ -1,10 +1,11 @@
 // Scene files: what a good file builds, and a clear message for every kind
 // of bad one.
 
+#include "engine/scene_file.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/runtime.h"
-#include "engine/scene_file.h"
 #include "platform/audio.h"
 #include "platform/path_mover.h"
 #include "platform/ui.h"
@@ -97,7 +98,9 @@ TEST_P(BadSceneFiles, AreRejectedWithAMessageNamingThePlace) {
 INSTANTIATE_TEST_SUITE_P(
     Table, BadSceneFiles,
     ::testing::Values(
-        BadFile{"not json", "{\"objects\": [", "Scene?: not valid JSON: [json.exception.parse_error.101] parse error at line 1, column 14: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+        BadFile{"not json", "{\"objects\": [",
+                "Scene?: not valid JSON: [json.exception.parse_error.101] parse error at line 1, column 14: syntax "
+                "error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
         BadFile{"not an object", "[1, 2]", "Scene?: a scene file must hold a JSON object"},
         BadFile{"no objects", "{}", "Scene?: 'objects' must be an array"},
         BadFile{"unknown top key", R"({"objects": [], "extra": 1})", "Scene?: unknown key 'extra'"},
@@ -109,24 +112,38 @@ INSTANTIATE_TEST_SUITE_P(
                 "Scene?: object 'A': 'position' expects an array of 3 numbers"},
         BadFile{"unknown component", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
                 "Scene?: object 'A', component 'Nope': no such component class"},
-        BadFile{"unknown field", R"({"objects": [{"name": "A", "components": [{"type": "PathMover", "fields": {"sped": 1}}]}]})",
+        BadFile{"unknown field",
+                R"({"objects": [{"name": "A", "components": [{"type": "PathMover", "fields": {"sped": 1}}]}]})",
                 "Scene?: object 'A', component 'PathMover', field 'sped': no such field"},
-        BadFile{"wrong field type", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "PathMover", "fields": {"speed": "fast"}}]}]}]})",
-                "Scene?: object 'A/B', component 'PathMover', field 'speed': expected a number"},
-        BadFile{"missing reference", R"({"objects": [{"name": "A", "components": [{"type": "PathMover", "fields": {"waypoints": ["ghost"]}}]}]})",
-                "Scene?: object 'A', component 'PathMover', field 'waypoints': no object with id or path 'ghost' in this scene"},
-        BadFile{"reference without the component", R"({"objects": [{"name": "A", "components": [{"type": "ButtonWidget", "fields": {"onClick": {"target": "A", "component": "X", "method": 3}}}]}]})",
-                "Scene?: object 'A', component 'ButtonWidget', field 'onClick': expected text"},
-        BadFile{"integer out of range", R"({"objects": [{"name": "A", "components": [{"type": "ImageWidget", "fields": {"layer": 3000000000}}]}]})",
-                "Scene?: object 'A', component 'ImageWidget', field 'layer': expected a 32-bit whole number"},
-        BadFile{"unknown asset", R"({"objects": [{"name": "A", "components": [{"type": "SoundPlayer", "fields": {"clip": "horn"}}]}]})",
+        BadFile{
+            "wrong field type",
+            R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "PathMover", "fields": {"speed": "fast"}}]}]}]})",
+            "Scene?: object 'A/B', component 'PathMover', field 'speed': expected a number"},
+        BadFile{
+            "missing reference",
+            R"({"objects": [{"name": "A", "components": [{"type": "PathMover", "fields": {"waypoints": ["ghost"]}}]}]})",
+            "Scene?: object 'A', component 'PathMover', field 'waypoints': no object with id or path 'ghost' in this "
+            "scene"},
+        BadFile{
+            "reference without the component",
+            R"({"objects": [{"name": "A", "components": [{"type": "ButtonWidget", "fields": {"onClick": {"target": "A", "component": "X", "method": 3}}}]}]})",
+            "Scene?: object 'A', component 'ButtonWidget', field 'onClick': expected text"},
+        BadFile{
+            "integer out of range",
+            R"({"objects": [{"name": "A", "components": [{"type": "ImageWidget", "fields": {"layer": 3000000000}}]}]})",
+            "Scene?: object 'A', component 'ImageWidget', field 'layer': expected a 32-bit whole number"},
+        BadFile{"unknown asset",
+                R"({"objects": [{"name": "A", "components": [{"type": "SoundPlayer", "fields": {"clip": "horn"}}]}]})",
                 "Scene?: object 'A', component 'SoundPlayer', field 'clip': no sound asset named 'horn'"},
-        BadFile{"asset outside the content folder", R"({"assets": {"sounds": {"x": {"file": "../../etc/passwd"}}}, "objects": []})",
+        BadFile{"asset outside the content folder",
+                R"({"assets": {"sounds": {"x": {"file": "../../etc/passwd"}}}, "objects": []})",
                 "Scene?: assets.sounds 'x': file '../../etc/passwd' must be a relative path inside the content folder"},
         BadFile{"absolute asset path", R"({"assets": {"sprites": {"x": {"file": "/etc/passwd"}}}, "objects": []})",
                 "Scene?: assets.sprites 'x': file '/etc/passwd' must be a relative path inside the content folder"},
-        BadFile{"material texture outside the content folder", R"({"assets": {"materials": {"m": {"texture": "textures/../../../root/.ssh/id_rsa"}}}, "objects": []})",
-                "Scene?: assets.materials 'm': texture 'textures/../../../root/.ssh/id_rsa' must be a relative path inside the content folder"},
+        BadFile{"material texture outside the content folder",
+                R"({"assets": {"materials": {"m": {"texture": "textures/../../../root/.ssh/id_rsa"}}}, "objects": []})",
+                "Scene?: assets.materials 'm': texture 'textures/../../../root/.ssh/id_rsa' must be a relative path "
+                "inside the content folder"},
         BadFile{"duplicate id", R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})",
                 "Scene?: object 'B': id 'x' is used twice"}),
     [](const ::testing::TestParamInfo<BadFile>& info) {

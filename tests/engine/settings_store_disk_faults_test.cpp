@@ -25,7 +25,6 @@ constexpr int kNewKeys = 200;
 
 std::string truckKey(int i) { return "Truck_" + std::to_string(i) + "_bought_" + std::string(60, 't'); }
 
-
 class DiskFaults : public ::testing::Test {
  protected:
   void SetUp() override {

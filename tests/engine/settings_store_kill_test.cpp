@@ -161,9 +161,10 @@ TEST(SettingsStoreKill, EveryKillLeavesTheLastSaveOrTheOneInProgressWhole) {
     EXPECT_TRUE(whole) << "kill " << kill << ": generation " << found << " is mixed with another";
     onDisk = found;
   }
-  std::printf("settings store kill test: %d kills, %d saves reported, %d in-progress saves found whole, "
-              "%d losses, %d mixed files\n",
-              kKills, totalSaves, inProgressKept, losses, mixes);
+  std::printf(
+      "settings store kill test: %d kills, %d saves reported, %d in-progress saves found whole, "
+      "%d losses, %d mixed files\n",
+      kKills, totalSaves, inProgressKept, losses, mixes);
   EXPECT_EQ(losses, 0);
   EXPECT_EQ(mixes, 0);
   EXPECT_GT(totalSaves, kKills / 2);

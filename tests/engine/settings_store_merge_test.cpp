@@ -209,8 +209,12 @@ TEST(Counters, GrowAndShrinkWithinThirtyTwoBits) {
     std::int64_t amount;
     std::int32_t expected;
   };
-  for (const Case& c : std::vector<Case>{{kMax, 750, kMax}, {kMax - 749, 750, kMax}, {kMax - 750, 750, kMax}, {0, 750, 750},
-                                         {kMin, -1, kMin}, {100, -5000, -4900}}) {
+  for (const Case& c : std::vector<Case>{{kMax, 750, kMax},
+                                         {kMax - 749, 750, kMax},
+                                         {kMax - 750, 750, kMax},
+                                         {0, 750, 750},
+                                         {kMin, -1, kMin},
+                                         {100, -5000, -4900}}) {
     MemoryStore store({{"Cash", c.start}});
     addToCount(store, "Cash", c.amount);
     EXPECT_EQ(store.get("Cash"), c.expected) << c.start << " + " << c.amount;

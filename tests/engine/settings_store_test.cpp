@@ -85,7 +85,6 @@ void rawExec(const fs::path& file, const std::string& sql) {
   ASSERT_EQ(rc, SQLITE_OK) << message;
 }
 
-
 bool runningAsRoot() { return ::geteuid() == 0; }
 
 std::unique_ptr<SqliteStore> openExpecting(const fs::path& file, SqliteStore::OpenOutcome expected) {
@@ -293,11 +292,11 @@ TEST_F(SqliteStoreTest, CreatesMissingFoldersPrivateToTheUser) {
   store->set("Cash", 5);
   ASSERT_TRUE(store->save());
   for (const fs::path& folder : {dir_.path() / "a", dir_.path() / "a" / "b", nested.parent_path()}) {
-    struct stat info{};
+    struct stat info {};
     ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
     EXPECT_EQ(info.st_mode & 0777, 0700u) << folder;
   }
-  struct stat info{};
+  struct stat info {};
   ASSERT_EQ(::stat(nested.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
   store.reset();
@@ -341,7 +340,8 @@ TEST_F(SqliteStoreTest, SaveIsAllOrNothingAndAFailedSaveIsRetried) {
   EXPECT_EQ(store->lastError(), "");
   store.reset();
   auto reopened = openExpecting(file(), SqliteStore::OpenOutcome::Loaded);
-  for (const auto& [key, value] : std::vector<std::pair<std::string, int>>{{"a", 2}, {"b", 3}, {"poison", 4}, {"z", 5}}) {
+  for (const auto& [key, value] :
+       std::vector<std::pair<std::string, int>>{{"a", 2}, {"b", 3}, {"poison", 4}, {"z", 5}}) {
     EXPECT_EQ(reopened->get(key), value) << key;
   }
 }
@@ -403,8 +403,7 @@ const std::vector<UnreadableCase>& unreadableCases() {
       {"TextFile", [](const fs::path& f) { writeBytes(f, "cash=1000000\n"); }, "not a database"},
       {"RandomBytes", [](const fs::path& f) { writeBytes(f, pseudoRandomBytes(8192)); }, "not a database"},
       {"HeaderThenGarbage",
-       [](const fs::path& f) { writeBytes(f, std::string("SQLite format 3\0", 16) + pseudoRandomBytes(4080)); },
-       ""},
+       [](const fs::path& f) { writeBytes(f, std::string("SQLite format 3\0", 16) + pseudoRandomBytes(4080)); }, ""},
       {"OtherTable",
        [](const fs::path& f) {
          rawExec(f, "CREATE TABLE scores (name TEXT, points INTEGER); INSERT INTO scores VALUES ('me', 3);");
@@ -412,8 +411,9 @@ const std::vector<UnreadableCase>& unreadableCases() {
        "no settings table"},
       {"SettingsIsAView",
        [](const fs::path& f) {
-         rawExec(f, "CREATE TABLE t (key TEXT PRIMARY KEY, value INTEGER); "
-                    "CREATE VIEW settings AS SELECT key, value FROM t;");
+         rawExec(f,
+                 "CREATE TABLE t (key TEXT PRIMARY KEY, value INTEGER); "
+                 "CREATE VIEW settings AS SELECT key, value FROM t;");
        },
        "not a table"},
       {"WrongColumnName",
@@ -424,8 +424,8 @@ const std::vector<UnreadableCase>& unreadableCases() {
          rawExec(f, "CREATE TABLE settings (key TEXT PRIMARY KEY, value INTEGER, note TEXT NOT NULL);");
        },
        "columns"},
-      {"KeyNotPrimary",
-       [](const fs::path& f) { rawExec(f, "CREATE TABLE settings (key TEXT, value INTEGER);"); }, "columns"},
+      {"KeyNotPrimary", [](const fs::path& f) { rawExec(f, "CREATE TABLE settings (key TEXT, value INTEGER);"); },
+       "columns"},
       {"CaseBlindKeys",
        [](const fs::path& f) {
          rawExec(f, "CREATE TABLE settings (key TEXT PRIMARY KEY COLLATE NOCASE, value INTEGER);");
@@ -433,40 +433,46 @@ const std::vector<UnreadableCase>& unreadableCases() {
        "columns"},
       {"TextValue",
        [](const fs::path& f) {
-         rawExec(f, "CREATE TABLE settings (key TEXT PRIMARY KEY, value INTEGER); "
-                    "INSERT INTO settings VALUES ('Cash', 10), ('CO', 'lots');");
+         rawExec(f,
+                 "CREATE TABLE settings (key TEXT PRIMARY KEY, value INTEGER); "
+                 "INSERT INTO settings VALUES ('Cash', 10), ('CO', 'lots');");
        },
        "\"CO\" is not a 32-bit integer"},
       {"FractionValue",
        [](const fs::path& f) {
-         rawExec(f, "CREATE TABLE settings (key TEXT PRIMARY KEY, value INTEGER); "
-                    "INSERT INTO settings VALUES ('Cash', 1.5);");
+         rawExec(f,
+                 "CREATE TABLE settings (key TEXT PRIMARY KEY, value INTEGER); "
+                 "INSERT INTO settings VALUES ('Cash', 1.5);");
        },
        "not a 32-bit integer"},
       {"ValueBeyond32Bits",
        [](const fs::path& f) {
-         rawExec(f, "CREATE TABLE settings (key TEXT PRIMARY KEY, value INTEGER); "
-                    "INSERT INTO settings VALUES ('Cash', 2147483648);");
+         rawExec(f,
+                 "CREATE TABLE settings (key TEXT PRIMARY KEY, value INTEGER); "
+                 "INSERT INTO settings VALUES ('Cash', 2147483648);");
        },
        "not a 32-bit integer"},
       {"BlobKey",
        [](const fs::path& f) {
-         rawExec(f, "CREATE TABLE settings (key TEXT PRIMARY KEY, value INTEGER); "
-                    "INSERT INTO settings VALUES (CAST(x'00ff' AS BLOB), 1);");
+         rawExec(f,
+                 "CREATE TABLE settings (key TEXT PRIMARY KEY, value INTEGER); "
+                 "INSERT INTO settings VALUES (CAST(x'00ff' AS BLOB), 1);");
        },
        "keys is not text"},
       // A store that would run SQL of its own on every save.
       {"Trigger",
        [](const fs::path& f) {
-         rawExec(f, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL); "
-                    "CREATE TABLE log (n INTEGER); "
-                    "CREATE TRIGGER t AFTER UPDATE ON settings BEGIN INSERT INTO log VALUES (1); END;");
+         rawExec(f,
+                 "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL); "
+                 "CREATE TABLE log (n INTEGER); "
+                 "CREATE TRIGGER t AFTER UPDATE ON settings BEGIN INSERT INTO log VALUES (1); END;");
        },
        "triggers or views"},
       {"ViewBesideTheTable",
        [](const fs::path& f) {
-         rawExec(f, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL); "
-                    "CREATE VIEW v AS SELECT key FROM settings;");
+         rawExec(f,
+                 "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL); "
+                 "CREATE VIEW v AS SELECT key FROM settings;");
        },
        "triggers or views"},
       // A link to a valid store elsewhere is moved aside as a link; what it
@@ -474,8 +480,9 @@ const std::vector<UnreadableCase>& unreadableCases() {
       {"Symlink",
        [](const fs::path& f) {
          const fs::path target = f.parent_path().parent_path() / "elsewhere.db";
-         rawExec(target, "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL); "
-                         "INSERT INTO settings VALUES ('Cash', 7);");
+         rawExec(target,
+                 "CREATE TABLE settings (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL); "
+                 "INSERT INTO settings VALUES ('Cash', 7);");
          fs::create_symlink(target, f);
        },
        "symlink"},

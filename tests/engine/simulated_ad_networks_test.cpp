@@ -250,13 +250,29 @@ TEST(SimulatedPrimaryNetwork, LoadOutcomesFollowTheScriptOfEachKind) {
     std::vector<std::string> interstitial, rewarded, banner;
   };
   const std::vector<Case> cases = {
-      {"fill by default", Primary::AdKind::Interstitial, Primary::LoadOutcome::fill(), {"loaded"}, {"loaded"}, {"loaded"}},
-      {"no fill for interstitials only", Primary::AdKind::Interstitial, Primary::LoadOutcome::noFill(),
-       {"failedToLoad NoFill: No ad available for this request"}, {"loaded"}, {"loaded"}},
-      {"offline rewarded", Primary::AdKind::Rewarded, Primary::LoadOutcome::offline(), {"loaded"},
-       {"failedToLoad NetworkError: No network connection"}, {"loaded"}},
-      {"banner failure with its message", Primary::AdKind::Banner,
-       Primary::LoadOutcome::fail(AdErrorKind::InvalidRequest, "bad unit"), {"loaded"}, {"loaded"},
+      {"fill by default",
+       Primary::AdKind::Interstitial,
+       Primary::LoadOutcome::fill(),
+       {"loaded"},
+       {"loaded"},
+       {"loaded"}},
+      {"no fill for interstitials only",
+       Primary::AdKind::Interstitial,
+       Primary::LoadOutcome::noFill(),
+       {"failedToLoad NoFill: No ad available for this request"},
+       {"loaded"},
+       {"loaded"}},
+      {"offline rewarded",
+       Primary::AdKind::Rewarded,
+       Primary::LoadOutcome::offline(),
+       {"loaded"},
+       {"failedToLoad NetworkError: No network connection"},
+       {"loaded"}},
+      {"banner failure with its message",
+       Primary::AdKind::Banner,
+       Primary::LoadOutcome::fail(AdErrorKind::InvalidRequest, "bad unit"),
+       {"loaded"},
+       {"loaded"},
        {"failedToLoad InvalidRequest: bad unit"}},
   };
   for (const Case& c : cases) {
@@ -485,10 +501,14 @@ TEST(SimulatedPrimaryNetwork, RewardedShowOutcomes) {
     std::vector<std::string> events;
   };
   const std::vector<Case> cases = {
-      {"watched to the end", Primary::RewardedShowOutcome::watchedToEnd(), true,
+      {"watched to the end",
+       Primary::RewardedShowOutcome::watchedToEnd(),
+       true,
        {"loaded", "opening", "reward Reward 1", "closed"}},
       {"closed early", Primary::RewardedShowOutcome::closedEarly(), true, {"loaded", "opening", "closed"}},
-      {"fails to show", Primary::RewardedShowOutcome::failsToShow(AdErrorKind::Internal, "player broke"), false,
+      {"fails to show",
+       Primary::RewardedShowOutcome::failsToShow(AdErrorKind::Internal, "player broke"),
+       false,
        {"loaded", "failedToShow Internal: player broke"}},
   };
   for (const Case& c : cases) {
@@ -609,19 +629,19 @@ TEST(SimulatedPrimaryNetwork, JournalRecordsEveryCallInOrder) {
   auto ad = f.primary.createInterstitial("unit-7");
   ad->load(AdRequest::Builder{}.addKeyword("trucks").addExtra("a", "b").build());
   ad->show();
-  EXPECT_THAT(f.primary.journal(),
-              ElementsAre("primary.pauseAppOnBackground on", "primary.requestConfiguration childDirected=yes",
-                          "primary.initialise", "banner.create id=" + kBannerId + " size=MediumRectangle pos=TopLeft",
-                          "banner.load id=" + kBannerId, "banner.hide id=" + kBannerId,
-                          "interstitial.create id=unit-7", "interstitial.load id=unit-7 keywords=1 extras=1",
-                          "interstitial.show id=unit-7 (not loaded)"));
+  EXPECT_THAT(
+      f.primary.journal(),
+      ElementsAre("primary.pauseAppOnBackground on", "primary.requestConfiguration childDirected=yes",
+                  "primary.initialise", "banner.create id=" + kBannerId + " size=MediumRectangle pos=TopLeft",
+                  "banner.load id=" + kBannerId, "banner.hide id=" + kBannerId, "interstitial.create id=unit-7",
+                  "interstitial.load id=unit-7 keywords=1 extras=1", "interstitial.show id=unit-7 (not loaded)"));
   EXPECT_TRUE(f.primary.pauseAppOnBackground());
   EXPECT_TRUE(f.primary.requestConfiguration().childDirected);
   EXPECT_EQ(f.primary.countCalls("banner."), 3);
   f.runFor(1);
-  EXPECT_THAT(f.primary.events(), ElementsAre("primary.initialised ready (unheard)",
-                                              "banner.loaded id=" + kBannerId + " (unheard)",
-                                              "interstitial.loaded id=unit-7 (unheard)"));
+  EXPECT_THAT(f.primary.events(),
+              ElementsAre("primary.initialised ready (unheard)", "banner.loaded id=" + kBannerId + " (unheard)",
+                          "interstitial.loaded id=unit-7 (unheard)"));
   f.primary.clearJournal();
   EXPECT_THAT(f.primary.journal(), IsEmpty());
   EXPECT_THAT(f.primary.events(), IsEmpty());
@@ -639,10 +659,16 @@ TEST(SimulatedSecondaryNetwork, InitialisationOutcomes) {
   };
   const std::vector<Case> cases = {
       {"completes", "game-1", Secondary::InitOutcome::completes(), {"initialised"}, true},
-      {"fails", "game-1", Secondary::InitOutcome::fails(SecondaryInitError::NetworkError, "offline"),
-       {"initFailed NetworkError offline"}, false},
+      {"fails",
+       "game-1",
+       Secondary::InitOutcome::fails(SecondaryInitError::NetworkError, "offline"),
+       {"initFailed NetworkError offline"},
+       false},
       {"never completes", "game-1", Secondary::InitOutcome::neverCompletes(), {}, false},
-      {"empty game id", "", Secondary::InitOutcome::completes(), {"initFailed InvalidArgument The game id is empty"},
+      {"empty game id",
+       "",
+       Secondary::InitOutcome::completes(),
+       {"initFailed InvalidArgument The game id is empty"},
        false},
   };
   for (const Case& c : cases) {
@@ -666,7 +692,8 @@ TEST(SimulatedSecondaryNetwork, LoadsAndShowsFailUntilInitialised) {
   std::vector<std::string> bannerErrors;
   f.secondary.load("video", &listener);
   f.secondary.show("video", &listener);
-  f.secondary.loadBanner("banner", {.onLoaded = {}, .onError = [&](const std::string& m) { bannerErrors.push_back(m); }});
+  f.secondary.loadBanner("banner",
+                         {.onLoaded = {}, .onError = [&](const std::string& m) { bannerErrors.push_back(m); }});
   f.frame();
   EXPECT_THAT(listener.seen, ElementsAre("failedToLoad video NotInitialised", "showFailed video NotInitialised"));
   EXPECT_THAT(bannerErrors, ElementsAre("The network has not been initialised"));
@@ -762,13 +789,21 @@ TEST(SimulatedSecondaryNetwork, ShowOutcomes) {
     std::vector<std::string> heard;
   };
   const std::vector<Case> cases = {
-      {"completed", Secondary::ShowOutcome::endsWith(ShowCompletion::Completed), true,
+      {"completed",
+       Secondary::ShowOutcome::endsWith(ShowCompletion::Completed),
+       true,
        {"started video", "clicked video", "complete video Completed"}},
-      {"skipped", Secondary::ShowOutcome::endsWith(ShowCompletion::Skipped), true,
+      {"skipped",
+       Secondary::ShowOutcome::endsWith(ShowCompletion::Skipped),
+       true,
        {"started video", "clicked video", "complete video Skipped"}},
-      {"ended with an error", Secondary::ShowOutcome::endsWith(ShowCompletion::Error), true,
+      {"ended with an error",
+       Secondary::ShowOutcome::endsWith(ShowCompletion::Error),
+       true,
        {"started video", "clicked video", "complete video Error"}},
-      {"fails to show", Secondary::ShowOutcome::failsToShow(SecondaryShowError::VideoPlayerError, "codec"), false,
+      {"fails to show",
+       Secondary::ShowOutcome::failsToShow(SecondaryShowError::VideoPlayerError, "codec"),
+       false,
        {"showFailed video VideoPlayerError"}},
   };
   for (const Case& c : cases) {
@@ -806,9 +841,9 @@ TEST(SimulatedSecondaryNetwork, ShowThatCannotHappenReportsWhy) {
   f.secondary.closeFullScreenAd();
   f.secondary.show("video", &listener);  // used up by the first show
   f.runFor(1);
-  EXPECT_THAT(listener.seen, ElementsAre("showFailed never-loaded NotReady", "started video",
-                                         "showFailed rewarded AlreadyShowing", "complete video Completed",
-                                         "showFailed video NotReady"));
+  EXPECT_THAT(listener.seen,
+              ElementsAre("showFailed never-loaded NotReady", "started video", "showFailed rewarded AlreadyShowing",
+                          "complete video Completed", "showFailed video NotReady"));
   EXPECT_TRUE(f.secondary.isReady("rewarded")) << "a refused show keeps the loaded ad";
   EXPECT_EQ(f.secondary.countCalls("secondary.show placement=video listener=yes"), 2);
 }

@@ -3,17 +3,15 @@
 // English covers every text of the committed scenes and German only keys
 // English has.
 
+#include "engine/translations.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <set>
-
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
-
-#include "engine/translations.h"
+#include <set>
 
 namespace hauler {
 namespace {
@@ -37,9 +35,12 @@ class TranslationsTest : public ::testing::Test {
 
 TEST_F(TranslationsTest, KeysStandANumberInForEachRunOfDigits) {
   const std::pair<const char*, const char*> cases[] = {
-      {"Level 12", "Level {}"},         {"Time 0:20.30  best 1:07.25", "Time {}  best {}"},
-      {"Hits 1/3", "Hits {}/{}"},       {"Needs $4500 more", "Needs ${} more"},
-      {"Level complete", "Level complete"}, {"3.", "{}."},
+      {"Level 12", "Level {}"},
+      {"Time 0:20.30  best 1:07.25", "Time {}  best {}"},
+      {"Hits 1/3", "Hits {}/{}"},
+      {"Needs $4500 more", "Needs ${} more"},
+      {"Level complete", "Level complete"},
+      {"3.", "{}."},
       {"", ""},
   };
   for (const auto& [text, key] : cases) EXPECT_EQ(Translations::keyOf(text), key) << text;
@@ -88,7 +89,8 @@ std::set<std::string> sceneTextKeys() {
             for (std::size_t start = 0, end = 0; end != std::string::npos; start = end + 1) {
               end = text.find('\n', start);
               const std::string key = Translations::keyOf(text.substr(start, end - start));
-              if (std::any_of(key.begin(), key.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+              if (std::any_of(key.begin(), key.end(),
+                              [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
                 keys.insert(key);
             }
           }
@@ -114,10 +116,12 @@ TEST_F(TranslationsTest, TheShippedTablesCoverTheGame) {
   }
   ASSERT_TRUE(english);
   for (const std::string& key : sceneTextKeys())
-    EXPECT_TRUE(english->has(key)) << "'" << key << "' is not in content/lang/en.json (python3 tools/lang_texts.py --update)";
+    EXPECT_TRUE(english->has(key)) << "'" << key
+                                   << "' is not in content/lang/en.json (python3 tools/lang_texts.py --update)";
   std::ifstream in(kContent / "lang" / "de.json");
   const nlohmann::json de = nlohmann::json::parse(in);
-  for (const auto& [key, value] : de.items()) EXPECT_TRUE(english->has(key)) << "de.json: '" << key << "' is no English text";
+  for (const auto& [key, value] : de.items())
+    EXPECT_TRUE(english->has(key)) << "de.json: '" << key << "' is no English text";
   EXPECT_EQ(languages()[0].code, "en");
 }
 

@@ -2,9 +2,10 @@
 // the stored progress of each band, and stored progress that runs past the
 // overlays the scene holds.
 
+#include "menus/LevelLockImages.h"
+
 #include <gtest/gtest.h>
 
-#include "menus/LevelLockImages.h"
 #include "menus/LevelLockOffroadScript.h"
 #include "menus/LevelLockParkingScript.h"
 #include "tests/support/test_runtime.h"
@@ -27,8 +28,10 @@ class LockDisplayTest : public ::testing::Test {
     int count = 0;
     bool hiddenAfterShown = false;
     for (const auto& o : band) {
-      if (o->activeSelf()) ++count;
-      else if (count > 0) hiddenAfterShown = true;
+      if (o->activeSelf())
+        ++count;
+      else if (count > 0)
+        hiddenAfterShown = true;
     }
     return hiddenAfterShown ? -1 : count;
   }

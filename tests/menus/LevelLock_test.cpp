@@ -1,11 +1,12 @@
 // The unlock writers on the completion panels: which key each completed
 // level raises, what is logged, and when the store is saved.
 
+#include "menus/LevelLock.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "engine/memory_store.h"
-#include "menus/LevelLock.h"
 #include "menus/MainMenu.h"
 #include "menus/OffroadLevelLock.h"
 #include "menus/ParkingLevelLock.h"
@@ -71,22 +72,24 @@ const UnlockCase kUnlockCases[] = {
     {"city 18 opens the last", Writer::City, 18, {}, {{"Levels_no", 19}}, true, {"P", "P1", "P.11"}},
     {"city 19 is the band's last", Writer::City, 19, {{"Levels_no", 19}}, {{"Levels_no", 19}}, true, {"P"}},
     {"city replay changes nothing", Writer::City, 3, {{"Levels_no", 8}}, {{"Levels_no", 8}}, true, {"P", "P1"}},
-    {"city big truck below progress", Writer::City, 25, {{"Levels_no1", 10}}, {{"Levels_no1", 10}}, true,
-     {"P", "P2"}},
-    {"city big truck raises", Writer::City, 30, {{"Levels_no1", 10}}, {{"Levels_no1", 11}}, true,
-     {"P", "P2", "P22"}},
+    {"city big truck below progress", Writer::City, 25, {{"Levels_no1", 10}}, {{"Levels_no1", 10}}, true, {"P", "P2"}},
+    {"city big truck raises", Writer::City, 30, {{"Levels_no1", 10}}, {{"Levels_no1", 11}}, true, {"P", "P2", "P22"}},
     {"city 39", Writer::City, 39, {}, {}, true, {"P"}},
     {"city oil tanker", Writer::City, 58, {}, {{"Levels_no2", 19}}, true, {"P", "P3", "P33"}},
     {"city 59", Writer::City, 59, {}, {}, true, {"P"}},
     {"city negative", Writer::City, -1, {}, {}, true, {"P"}},
     {"city beyond the bands", Writer::City, 60, {}, {}, true, {"P"}},
     {"offroad oil tanker 40", Writer::Offroad, 40, {}, {{"Off_Levels_no2", 1}}, true, {"P", "P3", "P33"}},
-    {"offroad small truck", Writer::Offroad, 7, {{"Levels_no", 2}}, {{"Levels_no", 2}, {"Off_Levels_no", 8}}, true,
+    {"offroad small truck",
+     Writer::Offroad,
+     7,
+     {{"Levels_no", 2}},
+     {{"Levels_no", 2}, {"Off_Levels_no", 8}},
+     true,
      {"P", "P1", "P.11"}},
     {"offroad 19", Writer::Offroad, 19, {}, {}, true, {"P"}},
     {"parking small truck", Writer::Parking, 0, {}, {{"Park_Levels_no", 1}}, true, {"P", "P1"}},
-    {"parking below progress", Writer::Parking, 5, {{"Park_Levels_no", 8}}, {{"Park_Levels_no", 8}}, true,
-     {"P", "P1"}},
+    {"parking below progress", Writer::Parking, 5, {{"Park_Levels_no", 8}}, {{"Park_Levels_no", 8}}, true, {"P", "P1"}},
     {"parking big truck", Writer::Parking, 38, {}, {{"Park_Levels_no1", 19}}, true, {"P", "P2", "P22"}},
     {"parking 19 saves nothing", Writer::Parking, 19, {}, {}, false, {"P"}},
     {"parking 39 saves nothing", Writer::Parking, 39, {}, {}, false, {"P"}},
@@ -94,13 +97,12 @@ const UnlockCase kUnlockCases[] = {
     {"parking negative", Writer::Parking, -5, {}, {}, false, {"P"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Levels, LevelLockTest, ::testing::ValuesIn(kUnlockCases),
-                         [](const auto& info) {
-                           std::string name = info.param.what;
-                           for (char& ch : name)
-                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Levels, LevelLockTest, ::testing::ValuesIn(kUnlockCases), [](const auto& info) {
+  std::string name = info.param.what;
+  for (char& ch : name)
+    if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+  return name;
+});
 
 TEST(LevelLockPanel, WritesEachTimeThePanelOpensAndNotWhenItCloses) {
   auto store = std::make_unique<MemoryStore>();

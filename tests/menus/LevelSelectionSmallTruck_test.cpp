@@ -1,10 +1,11 @@
 // The small-truck panel's opening animation and the coin label of the level
 // panels.
 
+#include "menus/LevelSelectionSmallTruck.h"
+
 #include <gtest/gtest.h>
 
 #include "menus/DollarsControllers.h"
-#include "menus/LevelSelectionSmallTruck.h"
 #include "platform/animation.h"
 #include "platform/ui.h"
 #include "tests/support/test_runtime.h"

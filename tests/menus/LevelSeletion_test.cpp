@@ -1,9 +1,10 @@
 // The level panel that shows the chosen level's instruction and highlight,
 // including level numbers that have no element of their own.
 
+#include "menus/LevelSeletion.h"
+
 #include <gtest/gtest.h>
 
-#include "menus/LevelSeletion.h"
 #include "menus/MainMenu.h"
 #include "tests/support/test_runtime.h"
 

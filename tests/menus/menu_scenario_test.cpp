@@ -33,11 +33,21 @@ class CityRunFixture : public ScriptComponent {
 
 const std::filesystem::path kScenes = std::filesystem::path(__FILE__).parent_path() / "scenes";
 
-const char* const kPanels[] = {"LoadingPanal",           "MainMenuPanal",          "ModeSelection",
-                               "QuitPanal",              "TruckSelection",         "SCityLevelSelection",
-                               "SOffroadLevelSelection", "SParkLevelSelection",    "BCityLevelSelection",
-                               "BOffroadLevelSelection", "BParkLevelSelection",    "BOCityLevelSelection",
-                               "BOOffroadLevelSelection", "SmallTruckMode",        "BigTruckMode",
+const char* const kPanels[] = {"LoadingPanal",
+                               "MainMenuPanal",
+                               "ModeSelection",
+                               "QuitPanal",
+                               "TruckSelection",
+                               "SCityLevelSelection",
+                               "SOffroadLevelSelection",
+                               "SParkLevelSelection",
+                               "BCityLevelSelection",
+                               "BOffroadLevelSelection",
+                               "BParkLevelSelection",
+                               "BOCityLevelSelection",
+                               "BOOffroadLevelSelection",
+                               "SmallTruckMode",
+                               "BigTruckMode",
                                "OilTankerMode"};
 
 class MenuScenario : public ::testing::Test {
@@ -475,7 +485,7 @@ TEST_F(MenuScenario, CompletingALevelAndPressingNextReturnsWithTheNextLevelOpen)
 
   EXPECT_THAT(openPanels(), UnorderedElementsAreArray({"SCityLevelSelection"}));
   EXPECT_EQ(store->get("isnext"), 0);
-  EXPECT_EQ(store->savedValues().at("isnext"), 1);  // the menu's reset is not saved
+  EXPECT_EQ(store->savedValues().at("isnext"), 1);      // the menu's reset is not saved
   EXPECT_EQ(rt.world().findNamed("LockSC5"), nullptr);  // local level 5 now open
   EXPECT_TRUE(rt.world().findNamed("LockSC6")->activeSelf());
   EXPECT_EQ(MainMenu::levelNo, 4);

@@ -40,8 +40,8 @@ TEST(LevelRun, InstructionCuePerEnvironmentAndLevel) {
     int level;
     const char* clip;  // nullptr: no cue
   } cases[] = {
-      {Environment::City, 0, "Small0"},     {Environment::City, 19, "Small3"},   {Environment::City, 21, "Big1"},
-      {Environment::City, 43, "Big3"},      {Environment::City, 58, "Big2"},     {Environment::Offroad, 30, "Small2"},
+      {Environment::City, 0, "Small0"},     {Environment::City, 19, "Small3"},    {Environment::City, 21, "Big1"},
+      {Environment::City, 43, "Big3"},      {Environment::City, 58, "Big2"},      {Environment::Offroad, 30, "Small2"},
       {Environment::Offroad, 43, nullptr},  {Environment::Offroad, 45, "Small0"}, {Environment::Offroad, 44, "Small3"},
       {Environment::Offroad, 59, "Small2"},
   };
@@ -65,12 +65,9 @@ TEST(LevelRun, OkShowsTheStartKitStartsTheCountdownAndTheBanner) {
     const char* cargo;
     bool hitchedCamera;
   } cases[] = {
-      {Environment::City, 5, "Small5", nullptr, false},
-      {Environment::City, 21, "OwnTrailer", "Cargo1", true},
-      {Environment::City, 43, "OwnTank", nullptr, true},
-      {Environment::City, 24, nullptr, nullptr, false},
-      {Environment::Offroad, 24, "OwnTrailer", "Cargo4", true},
-      {Environment::Offroad, 55, nullptr, nullptr, false},
+      {Environment::City, 5, "Small5", nullptr, false},         {Environment::City, 21, "OwnTrailer", "Cargo1", true},
+      {Environment::City, 43, "OwnTank", nullptr, true},        {Environment::City, 24, nullptr, nullptr, false},
+      {Environment::Offroad, 24, "OwnTrailer", "Cargo4", true}, {Environment::Offroad, 55, nullptr, nullptr, false},
       {Environment::Offroad, 56, "OwnTank", nullptr, true},
   };
   for (const Case& c : cases) {
@@ -224,8 +221,9 @@ TEST(LevelRun, NextWritesTheBandFlagAndLoadsTheMenuOnlyInsideTheBands) {
     int level;
     const char* flag;  // nullptr: outside the bands
   } cases[] = {
-      {Environment::City, 19, "isnext"},     {Environment::City, 20, "isnext1"},    {Environment::City, 59, "isnext2"},
-      {Environment::Offroad, 0, "isnext3"},  {Environment::Offroad, 39, "isnext4"}, {Environment::Offroad, 45, "isnext5"},
+      {Environment::City, 19, "isnext"},     {Environment::City, 20, "isnext1"},
+      {Environment::City, 59, "isnext2"},    {Environment::Offroad, 0, "isnext3"},
+      {Environment::Offroad, 39, "isnext4"}, {Environment::Offroad, 45, "isnext5"},
       {Environment::City, 60, nullptr},      {Environment::Offroad, -1, nullptr},
   };
   for (const Case& c : cases) {

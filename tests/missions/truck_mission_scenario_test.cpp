@@ -103,10 +103,10 @@ TEST(TruckMission, FinishingScenesCompleteAfterTheirExactDurationAndPayOnce) {
     const char* tag;
     int frames;
   } cases[] = {
-      {Environment::City, 2, "Finish", 8 * 60},     {Environment::Offroad, 2, "Finish", 8 * 60},
-      {Environment::City, 41, "F1", 8 * 60},        {Environment::City, 44, "Finish2", 11 * 60},
+      {Environment::City, 2, "Finish", 8 * 60},       {Environment::Offroad, 2, "Finish", 8 * 60},
+      {Environment::City, 41, "F1", 8 * 60},          {Environment::City, 44, "Finish2", 11 * 60},
       {Environment::Offroad, 52, "Finish2", 11 * 60}, {Environment::City, 43, "Finish3", 1350},
-      {Environment::Offroad, 57, "Finish3", 1350},  {Environment::City, 30, "Finish3", 1350},
+      {Environment::Offroad, 57, "Finish3", 1350},    {Environment::City, 30, "Finish3", 1350},
   };
   for (const Case& c : cases) {
     LevelTest t(c.env, c.level);
@@ -220,8 +220,11 @@ TEST(TruckMission, PetrolPumpShowsThePumpOfItsLevelOnly) {
     Environment env;
     int level;
     int pump;  // -1: none
-  } cases[] = {{Environment::City, 42, 0}, {Environment::City, 58, 5}, {Environment::Offroad, 44, 0},
-               {Environment::Offroad, 42, -1}, {Environment::City, 45, -1}};
+  } cases[] = {{Environment::City, 42, 0},
+               {Environment::City, 58, 5},
+               {Environment::Offroad, 44, 0},
+               {Environment::Offroad, 42, -1},
+               {Environment::City, 45, -1}};
   for (const Case& c : cases) {
     LevelTest t(c.env, c.level);
     t.rt.step();

@@ -22,8 +22,10 @@ class Sequencer : public ScriptComponent {
  public:
   TimedSequence Steps(double seconds, bool real) {
     ++started;
-    if (real) co_await waitRealSeconds(seconds);
-    else co_await waitSeconds(seconds);
+    if (real)
+      co_await waitRealSeconds(seconds);
+    else
+      co_await waitSeconds(seconds);
     ++reached;
     co_await nextFrame();
     ++finished;
@@ -318,9 +320,9 @@ TEST_F(WorldTest, SpawnCopiesComponentsFieldsAndPointsInnerReferencesIntoTheCopy
   ASSERT_NE(mover, nullptr);
   EXPECT_EQ(mover->speed, 7);
   EXPECT_EQ(mover->waypoints[0].get(), copy.child(0));  // inside: remapped
-  EXPECT_EQ(mover->waypoints[1].get(), outside);         // outside: kept
+  EXPECT_EQ(mover->waypoints[1].get(), outside);        // outside: kept
   EXPECT_EQ(copy.child(0)->get<Recorder>()->label, "copied-label");
-  EXPECT_TRUE(mover->live());  // the copy runs the lifecycle like any new object
+  EXPECT_TRUE(mover->live());    // the copy runs the lifecycle like any new object
   EXPECT_TRUE(journal.empty());  // the original's components got no calls
   EXPECT_EQ(world.allWithTag("dollar").size(), 2u);
 }

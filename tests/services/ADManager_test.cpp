@@ -59,14 +59,25 @@ TEST(ADManagerBanners, OperationsDoNothingBeforeThePrimaryNetworkHasStarted) {
   f.rt.primaryAds().setInitOutcome(SimulatedPrimaryNetwork::InitOutcome::NeverCompletes);
   f.rt.runSeconds(1);
   ADManager& m = *ADManager::Instance(f.rt.world());
-  const char* operations[] = {
-      "ShowSmartTopBanner",        "HideSmartTopBanner",        "ShowBannerBottomLeftSmall",
-      "HideBannerBottomLeftSmall", "ShowBannerBottomRightSmall", "HideBannerBottomRightSmall",
-      "ShowBannerTopLeftSmall",    "HideBannerTopLeftSmall",    "ShowBannerTopRightSmall",
-      "HideBannerTopRightSmall",   "ShowBannerBottomLeftLarge", "HideBannerBottomLeftLarge",
-      "ShowBannerBottomRightLarge", "HideBannerBottomRightLarge", "ShowBannerTopLeftLarge",
-      "HideBannerTopLeftLarge",    "ShowBannerTopRightLarge",   "HideBannerTopRightLarge",
-      "HideAllBanner"};
+  const char* operations[] = {"ShowSmartTopBanner",
+                              "HideSmartTopBanner",
+                              "ShowBannerBottomLeftSmall",
+                              "HideBannerBottomLeftSmall",
+                              "ShowBannerBottomRightSmall",
+                              "HideBannerBottomRightSmall",
+                              "ShowBannerTopLeftSmall",
+                              "HideBannerTopLeftSmall",
+                              "ShowBannerTopRightSmall",
+                              "HideBannerTopRightSmall",
+                              "ShowBannerBottomLeftLarge",
+                              "HideBannerBottomLeftLarge",
+                              "ShowBannerBottomRightLarge",
+                              "HideBannerBottomRightLarge",
+                              "ShowBannerTopLeftLarge",
+                              "HideBannerTopLeftLarge",
+                              "ShowBannerTopRightLarge",
+                              "HideBannerTopRightLarge",
+                              "HideAllBanner"};
   for (const char* op : operations) EXPECT_TRUE(f.rt.world().invoke(m, op)) << op;
   EXPECT_EQ(f.rt.primaryAds().countCalls("banner"), 0);
   EXPECT_TRUE(f.rt.primaryAds().banners().empty());

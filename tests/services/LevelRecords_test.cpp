@@ -1,10 +1,11 @@
 // Stars and best times: the rating rules at their boundaries, the store
 // keeping the most stars and the shortest time, and the totals.
 
+#include "services/LevelRecords.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/memory_store.h"
-#include "services/LevelRecords.h"
 #include "services/save_keys.h"
 
 namespace hauler {
@@ -15,9 +16,10 @@ TEST(LevelRecords, CountdownStarsByTheShareLeft) {
     double left, total;
     std::int32_t stars;
   };
-  const Case cases[] = {{80, 80, 3}, {40, 80, 3}, {39.9, 80, 2}, {20, 80, 2}, {19.9, 80, 1},
-                        {0, 80, 1},  {5, 0, 1},   {-1, 80, 1}};
-  for (const Case& c : cases) EXPECT_EQ(LevelRecords::starsForCountdown(c.left, c.total), c.stars) << c.left << "/" << c.total;
+  const Case cases[] = {{80, 80, 3},   {40, 80, 3}, {39.9, 80, 2}, {20, 80, 2},
+                        {19.9, 80, 1}, {0, 80, 1},  {5, 0, 1},     {-1, 80, 1}};
+  for (const Case& c : cases)
+    EXPECT_EQ(LevelRecords::starsForCountdown(c.left, c.total), c.stars) << c.left << "/" << c.total;
 }
 
 TEST(LevelRecords, ParkingStarsByHits) {

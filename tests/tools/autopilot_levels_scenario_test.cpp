@@ -98,7 +98,8 @@ TEST_P(AutopilotMissions, EveryLevelIsCompletedWithTimeToSpare) {
     LevelRunManager* manager = runManager(d.rt.world());
     ASSERT_NE(manager, nullptr);
     const float countdown = manager->GetInitialTime();
-    const double seconds = d.drive(*manager->ActiveTruck, [&] { return manager->isComp || manager->isFail; }, 600);
+    const double seconds = d.drive(
+        *manager->ActiveTruck, [&] { return manager->isComp || manager->isFail; }, 600);
     EXPECT_TRUE(manager->isComp) << (manager->isFail ? "failed" : "still running") << " after " << seconds << " s";
     EXPECT_GE(manager->m_leftTime, 0.15f * countdown) << "left " << manager->m_leftTime << " of " << countdown;
     d.expectNoDiagnostic();
@@ -108,7 +109,9 @@ TEST_P(AutopilotMissions, EveryLevelIsCompletedWithTimeToSpare) {
 INSTANTIATE_TEST_SUITE_P(Environments, AutopilotMissions,
                          ::testing::Values(LevelScene{"city.json", "GamePlay", "GamePlay.json"},
                                            LevelScene{"offroad.json", "GamePlayOffroad", "GamePlayOffroad.json"}),
-                         [](const ::testing::TestParamInfo<LevelScene>& info) { return std::string(info.param.scene); });
+                         [](const ::testing::TestParamInfo<LevelScene>& info) {
+                           return std::string(info.param.scene);
+                         });
 
 TEST(AutopilotLevels, EveryParkingLevelIsCompleted) {
   const LevelScene env{"parking.json", "GamePlayParking", "GamePlayParking.json"};
@@ -118,7 +121,8 @@ TEST(AutopilotLevels, EveryParkingLevelIsCompleted) {
     ASSERT_TRUE(d.loaded);
     GameManagerParking* manager = GameManagerParking::instance.get();
     ASSERT_NE(manager, nullptr);
-    const double seconds = d.drive(*manager->ActiveTruck, [&] { return manager->isComp || manager->isFail; }, 180);
+    const double seconds = d.drive(
+        *manager->ActiveTruck, [&] { return manager->isComp || manager->isFail; }, 180);
     EXPECT_TRUE(manager->isComp) << (manager->isFail ? "failed" : "still running") << " after " << seconds << " s";
     d.expectNoDiagnostic();
   }
@@ -135,7 +139,8 @@ bool liveViewHolds(const World& w, std::initializer_list<Vec3> points) {
     for (Vec3 p : points) {
       const Vec3 to = p - cam.position();
       const float d = to.length();
-      if (d > 0.5f && d < static_cast<Camera*>(c)->farPlane && dot(to * (1 / d), cam.forward()) > std::cos(40 * kDegToRad))
+      if (d > 0.5f && d < static_cast<Camera*>(c)->farPlane &&
+          dot(to * (1 / d), cam.forward()) > std::cos(40 * kDegToRad))
         return true;
     }
   }
@@ -161,7 +166,8 @@ TEST(AutopilotLevels, PumpScenesKeepTheTruckOrThePumpInALiveView) {
     SceneObject& truck = *manager->ActiveTruck;
     SceneObject& canvas = *manager->DriveCanvas;
     // The scene starts when the truck is frozen and the driving controls go.
-    d.drive(truck, [&] { return !canvas.activeSelf() || manager->isComp || manager->isFail; }, 300);
+    d.drive(
+        truck, [&] { return !canvas.activeSelf() || manager->isComp || manager->isFail; }, 300);
     ASSERT_FALSE(canvas.activeSelf());
     const SceneObject* pump = c.pump >= 0 ? manager->C_2.at(static_cast<std::size_t>(c.pump)).get() : nullptr;
     int frames = 0, framed = 0;
@@ -190,7 +196,8 @@ TEST(AutopilotLevels, AShownFinishShowsItsAreaAndTheWayToIt) {
     LevelRunManager* manager = runManager(d.rt.world());
     ASSERT_NE(manager, nullptr);
     SceneObject* finish = nullptr;
-    d.drive(*manager->ActiveTruck, [&] { return (finish = d.rt.world().findWithTag("Finish")) != nullptr; }, 120);
+    d.drive(
+        *manager->ActiveTruck, [&] { return (finish = d.rt.world().findWithTag("Finish")) != nullptr; }, 120);
     ASSERT_NE(finish, nullptr) << "the finish never showed";
     const SceneObject* area = finish->findChild("Area");
     ASSERT_NE(area, nullptr);
@@ -294,7 +301,8 @@ TEST_P(CrashLevels, EveryLevelFailsForWhatItsContentPunishes) {
   for (std::size_t level = 0; level < set["levels"].size(); ++level) {
     SCOPED_TRACE(std::string(e.scene.scene) + " level " + std::to_string(level));
     const auto n = static_cast<std::int32_t>(level);
-    const AutoplayResult r = autoplayLevel(d.rt.world(), [&] { d.rt.step(); }, {e.env, n}, defaultTruck(n), {}, true);
+    const AutoplayResult r = autoplayLevel(
+        d.rt.world(), [&] { d.rt.step(); }, {e.env, n}, defaultTruck(n), {}, true);
     EXPECT_EQ(r.outcome, AutoplayOutcome::Failed) << r.why;
     EXPECT_EQ(crashReasonName(r.expected), crashReasonName(punishedBy(set["levels"][level], e.env)));
     EXPECT_EQ(crashReasonName(r.met), crashReasonName(r.expected)) << r.why;

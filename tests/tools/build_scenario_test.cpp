@@ -31,8 +31,8 @@ class BuildScenes : public ::testing::Test {
 };
 
 TEST_F(BuildScenes, TheListHoldsTheGamesScenesInOrder) {
-  const std::vector<std::string> expected = {"Startup", "Loading", "MainMenu", "GamePlay", "GamePlayOffroad",
-                                             "GamePlayParking", "Demo"};
+  const std::vector<std::string> expected = {"Startup",         "Loading",         "MainMenu", "GamePlay",
+                                             "GamePlayOffroad", "GamePlayParking", "Demo"};
   ASSERT_EQ(rt.scenes().count(), static_cast<int>(expected.size()));
   for (int i = 0; i < rt.scenes().count(); ++i) EXPECT_EQ(rt.scenes().nameAt(i), expected[static_cast<std::size_t>(i)]);
 }
@@ -69,9 +69,9 @@ TEST_F(BuildScenes, TheMenuStartsTheFirstLevelOfEachEnvironment) {
     const char* scene;
     std::int32_t level;
   };
-  for (const Road& road : {Road{"MST", "SCLS", "LevelSC0", "GamePlay", 0},
-                           Road{"MST", "SOLS", "LevelSO0", "GamePlayOffroad", 0},
-                           Road{"MST", "SPLS", "LevelSP0", "GamePlayParking", 0}}) {
+  for (const Road& road :
+       {Road{"MST", "SCLS", "LevelSC0", "GamePlay", 0}, Road{"MST", "SOLS", "LevelSO0", "GamePlayOffroad", 0},
+        Road{"MST", "SPLS", "LevelSP0", "GamePlayParking", 0}}) {
     SCOPED_TRACE(road.scene);
     ASSERT_TRUE(rt.load("MainMenu"));
     rt.step();

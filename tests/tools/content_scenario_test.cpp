@@ -44,11 +44,10 @@ struct LevelSet {
   const char* scene;   // inside content/scenes
 };
 
-constexpr LevelSet kLevelSets[] = {
-    {"city.json", "GamePlay.json"},
-    {"offroad.json", "GamePlayOffroad.json"},
-    {"parking.json", "GamePlayParking.json"},
-    {"main_menu.json", "MainMenu.json"}};
+constexpr LevelSet kLevelSets[] = {{"city.json", "GamePlay.json"},
+                                   {"offroad.json", "GamePlayOffroad.json"},
+                                   {"parking.json", "GamePlayParking.json"},
+                                   {"main_menu.json", "MainMenu.json"}};
 
 TEST(ContentScenes, MatchTheirLevelSets) {
   for (const LevelSet& s : kLevelSets) {

@@ -20,7 +20,8 @@ TEST(DriveHudText, ClockAndGear) {
   const struct {
     float seconds;
     const char* text;
-  } clocks[] = {{32, "00:32"}, {32.4f, "00:33"}, {65, "01:05"}, {0.2f, "00:01"}, {0, "00:00"}, {-3, "00:00"}, {599.5f, "10:00"}};
+  } clocks[] = {{32, "00:32"}, {32.4f, "00:33"}, {65, "01:05"},    {0.2f, "00:01"},
+                {0, "00:00"},  {-3, "00:00"},    {599.5f, "10:00"}};
   for (const auto& c : clocks) EXPECT_EQ(DriveHud::clockText(c.seconds), c.text) << c.seconds;
   EXPECT_STREQ(DriveHud::gearText(3), "D");
   EXPECT_STREQ(DriveHud::gearText(0), "N");

@@ -2,15 +2,14 @@
 // carry their tags and ids, placeholders are filled, and bad input is refused
 // with a message naming the level and the field.
 
+#include "tools/levelbuilder/level_builder.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
-
-#include "tools/levelbuilder/level_builder.h"
 
 namespace hauler::levels {
 namespace {
@@ -72,11 +71,10 @@ TEST(LevelBuilder, GeneratesTaggedObjectsAndFillsPlaceholders) {
     const char* name;
     const char* tag;
   };
-  for (const Expect& e : {Expect{"StartingPoint", "StartingPoint"}, Expect{"CheckPoint0", "CheckPoint"},
-                          Expect{"Gate0", "OpenGate"}, Expect{"Turn0", "Left"}, Expect{"LooseTanker", "Pick"},
-                          Expect{"HitchArea2", "PC1"}, Expect{"Pump3", "Fin"},
-                          Expect{"Coin0", "dollar"}, Expect{"Finish", "Finish2"}, Expect{"Figure0", "Die"},
-                          Expect{"Figure1", "Pi1"}}) {
+  for (const Expect& e :
+       {Expect{"StartingPoint", "StartingPoint"}, Expect{"CheckPoint0", "CheckPoint"}, Expect{"Gate0", "OpenGate"},
+        Expect{"Turn0", "Left"}, Expect{"LooseTanker", "Pick"}, Expect{"HitchArea2", "PC1"}, Expect{"Pump3", "Fin"},
+        Expect{"Coin0", "dollar"}, Expect{"Finish", "Finish2"}, Expect{"Figure0", "Die"}, Expect{"Figure1", "Pi1"}}) {
     const Json* o = find(levels[0], e.name);
     ASSERT_NE(o, nullptr) << e.name;
     EXPECT_EQ((*o)["tag"], e.tag) << e.name;
@@ -90,7 +88,8 @@ TEST(LevelBuilder, GeneratesTaggedObjectsAndFillsPlaceholders) {
   EXPECT_EQ((*find(levels[0], "Figure1"))["components"][1]["type"], "CapsuleCollider");
   EXPECT_EQ((*find(levels[0], "Figure1"))["components"][2]["fields"]["waypoints"],
             Json::parse(R"(["level0figure1w0", "level0figure1w1"])"));
-  EXPECT_EQ((*find(levels[0], "Car0"))["components"][0]["fields"]["waypoints"], Json::parse(R"(["level0car0w0", "level0car0w1"])"));
+  EXPECT_EQ((*find(levels[0], "Car0"))["components"][0]["fields"]["waypoints"],
+            Json::parse(R"(["level0car0w0", "level0car0w1"])"));
 
   // The route holds its stops in order with the finish last, only the first showing.
   const Json* route = find(levels[0], "Route");
@@ -210,8 +209,10 @@ TEST_P(BadInputs, AreRefusedNamingTheLevelAndField) {
     pointer = pointer.substr(9);
   }
   const Json::json_pointer p(pointer);
-  if (std::string(GetParam().value) == "remove") root->at(p.parent_pointer()).erase(p.back());
-  else (*root)[p] = Json::parse(GetParam().value);
+  if (std::string(GetParam().value) == "remove")
+    root->at(p.parent_pointer()).erase(p.back());
+  else
+    (*root)[p] = Json::parse(GetParam().value);
   std::string text, error;
   EXPECT_FALSE(buildScene(set, templ, text, error));
   EXPECT_EQ(error, GetParam().message);
@@ -223,7 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"unknown level field", "/levels/0/rout", "[]", "level 0 ('One'), field 'rout': no such field"},
         BadInput{"level that is not an object", "/levels/1", "3", "level 1: expected an object"},
         BadInput{"missing start", "/levels/1/start", "remove", "level 1, field 'start': is missing"},
-        BadInput{"short point", "/levels/0/route/1", "[1]", "level 0 ('One'), field 'route[1]': expected [x, z] or [x, y, z]"},
+        BadInput{"short point", "/levels/0/route/1", "[1]",
+                 "level 0 ('One'), field 'route[1]': expected [x, z] or [x, y, z]"},
         BadInput{"empty route", "/levels/1/route", "[]", "level 1, field 'route': needs at least one stop"},
         BadInput{"unknown stop", "/levels/0/route/3/stop", "\"Finish\"",
                  "level 0 ('One'), field 'route[3].stop': expected one of \"CheckPoint\", \"Fin\", \"PC1\""},
@@ -252,12 +254,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"standing figure with a walk", "/levels/0/figures/0/walk", "[[0, 0], [1, 1]]",
                  "level 0 ('One'), field 'figures[0].walk': is for walkers (\"Pi1\") only"},
         BadInput{"no levels", "/levels", "[]", "level set: 'levels' must be a non-empty array"},
-        BadInput{"unknown environment kind", "/kind", "\"boats\"", "level set: 'kind' must be \"mission\", \"parking\" or \"scene\""},
+        BadInput{"unknown environment kind", "/kind", "\"boats\"",
+                 "level set: 'kind' must be \"mission\", \"parking\" or \"scene\""},
         BadInput{"unknown placeholder", "/template/objects/1/components/0/fields/L", "\"$level\"",
                  "template.objects.components.fields.L: unknown placeholder '$level'"},
         BadInput{"repeat without a count", "/template/objects/0/children/0", R"({"$repeat": "many", "item": {}})",
                  "template.objects.children: \"$repeat\" takes a count from 0 to 10000"},
-        BadInput{"repeat with an unknown key", "/template/objects/0/children/0", R"({"$repeat": 2, "item": {}, "times": 3})",
+        BadInput{"repeat with an unknown key", "/template/objects/0/children/0",
+                 R"({"$repeat": 2, "item": {}, "times": 3})",
                  "template.objects.children: \"$repeat\" has no key 'times'"},
         BadInput{"number of an unknown counter", "/template/objects/0/children/0",
                  R"({"$repeat": 1, "item": {"n": {"$number": ["j*2"]}}})",

@@ -37,7 +37,8 @@ TEST(LevelStarsScenario, ACompletedLevelKeepsItsStarsAndTime) {
                         {{AutoplayEnv::Parking, 0}, "Stars_Parking_0", "BestTime_Parking_0"}};
   for (const Case& c : cases) {
     const std::unique_ptr<Runtime> rt = gameRuntime();
-    const AutoplayResult r = autoplayLevel(rt->world(), [&] { rt->step(); }, c.level, 0);
+    const AutoplayResult r = autoplayLevel(
+        rt->world(), [&] { rt->step(); }, c.level, 0);
     ASSERT_EQ(r.outcome, AutoplayOutcome::Completed) << c.starsKey << ": " << r.why;
     const std::int32_t expected = c.level.env == AutoplayEnv::Parking
                                       ? LevelRecords::starsForHits(r.hits)

@@ -31,9 +31,7 @@ class Pairing : public CopyRemap {
   }
 };
 
-std::string pathOf(const SceneObject& o) {
-  return o.parent() ? pathOf(*o.parent()) + "/" + o.name() : o.name();
-}
+std::string pathOf(const SceneObject& o) { return o.parent() ? pathOf(*o.parent()) + "/" + o.name() : o.name(); }
 
 // Pairs a with b and their subtrees; the first structural difference found.
 std::string pair(const SceneObject& a, SceneObject& b, Pairing& p) {

@@ -4,10 +4,9 @@
 // off).
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
-
-#include <unistd.h>
 
 #include "engine/sqlite_store.h"
 #include "menus/MainMenu.h"
@@ -51,9 +50,9 @@ TEST_F(OptionsScenario, EveryOptionIsKeptAndAppliedAfterARestart) {
     ASSERT_NE(rt->world().findNamed("OptionsPanal"), nullptr);
     EXPECT_EQ(rt->world().findNamed("MainMenuPanal"), nullptr);
     EXPECT_EQ(text(*rt, "MusicValue"), "80 %");
-    for (const char* button : {"MusicDown", "MusicDown", "MusicDown", "EffectsDown", "SensitivityUp", "SensitivityUp",
-                               "SensitivityUp", "SensitivityUp", "SensitivityUp", "SensitivityUp", "CameraNext",
-                               "LanguageNext"})
+    for (const char* button :
+         {"MusicDown", "MusicDown", "MusicDown", "EffectsDown", "SensitivityUp", "SensitivityUp", "SensitivityUp",
+          "SensitivityUp", "SensitivityUp", "SensitivityUp", "CameraNext", "LanguageNext"})
       ASSERT_TRUE(rt->press(button)) << button;
     EXPECT_EQ(text(*rt, "MusicValue"), "50 %");
     EXPECT_EQ(text(*rt, "EffectsValue"), "90 %");
@@ -68,10 +67,11 @@ TEST_F(OptionsScenario, EveryOptionIsKeptAndAppliedAfterARestart) {
   }
 
   const std::unique_ptr<Runtime> rt = start();
-  const std::pair<GameOption, std::int32_t> kept[] = {{GameOption::MusicVolume, 50}, {GameOption::EffectsVolume, 90},
+  const std::pair<GameOption, std::int32_t> kept[] = {{GameOption::MusicVolume, 50},  {GameOption::EffectsVolume, 90},
                                                       {GameOption::Sensitivity, 150}, {GameOption::Camera, 1},
-                                                      {GameOption::Language, 1},     {GameOption::Music, 0}};
-  for (const auto& [option, value] : kept) EXPECT_EQ(readOption(rt->settings(), option), value) << optionInfo(option).key;
+                                                      {GameOption::Language, 1},      {GameOption::Music, 0}};
+  for (const auto& [option, value] : kept)
+    EXPECT_EQ(readOption(rt->settings(), option), value) << optionInfo(option).key;
 
   ASSERT_TRUE(rt->load("MainMenu"));
   rt->step();

@@ -2,12 +2,12 @@
 // the level's stops, hills clear of the offroad track, painted bays in a
 // parking lot, and the same scenery for the same level every time.
 
+#include "tools/levelbuilder/scenery.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-
-#include "tools/levelbuilder/scenery.h"
 
 namespace hauler::levels {
 namespace {
@@ -15,8 +15,10 @@ namespace {
 const Json kCityLevel = Json::parse(R"({
   "start": {"at": [0, 0], "yaw": 0}, "route": [[0, 60], [40, 100]], "finish": {"at": [80, 100], "yaw": 90},
   "traffic": [{"route": [[-12, 100], [-12, 200], [-6, 200], [-6, 100]], "speed": 7}]})");
-const Json kOffroadLevel = Json::parse(R"({"start": {"at": [0, 0]}, "route": [[0, 50], [30, 100]], "finish": {"at": [30, 150]}})");
-const Json kParkingLevel = Json::parse(R"({"start": {"at": [0, 0]}, "obstacles": [{"at": [4, 15], "size": [0.6, 1, 0.6]}],
+const Json kOffroadLevel =
+    Json::parse(R"({"start": {"at": [0, 0]}, "route": [[0, 50], [30, 100]], "finish": {"at": [30, 150]}})");
+const Json kParkingLevel =
+    Json::parse(R"({"start": {"at": [0, 0]}, "obstacles": [{"at": [4, 15], "size": [0.6, 1, 0.6]}],
   "finish": {"at": [0, 45], "size": [5, 4, 9]}})");
 
 struct Flat {
@@ -40,8 +42,9 @@ std::vector<const Json*> named(const Json& scenery, const std::string& prefix) {
 Flat at(const Json& o) { return {o["position"][0].get<double>(), o["position"][2].get<double>()}; }
 
 TEST(Scenery, EveryPieceIsAStaticMeshWithAMaterialTheTemplateMustHold) {
-  for (auto [style, level] : {std::pair{SceneryStyle::City, kCityLevel}, std::pair{SceneryStyle::Offroad, kOffroadLevel},
-                              std::pair{SceneryStyle::Parking, kParkingLevel}}) {
+  for (auto [style, level] :
+       {std::pair{SceneryStyle::City, kCityLevel}, std::pair{SceneryStyle::Offroad, kOffroadLevel},
+        std::pair{SceneryStyle::Parking, kParkingLevel}}) {
     const Json s = buildScenery(style, level, 3);
     EXPECT_EQ(s["name"], "Scenery");
     ASSERT_FALSE(s["children"].empty());
@@ -51,7 +54,8 @@ TEST(Scenery, EveryPieceIsAStaticMeshWithAMaterialTheTemplateMustHold) {
       EXPECT_EQ(r["type"], "MeshRenderer");
       EXPECT_EQ(r["fields"]["static"], true);
       const auto& materials = sceneryMaterials();
-      EXPECT_NE(std::find(materials.begin(), materials.end(), r["fields"]["material"].get<std::string>()), materials.end())
+      EXPECT_NE(std::find(materials.begin(), materials.end(), r["fields"]["material"].get<std::string>()),
+                materials.end())
           << r.dump();
     }
     EXPECT_EQ(buildScenery(style, level, 3), s) << "the same level gives the same scenery";
@@ -66,8 +70,9 @@ TEST(Scenery, CityBuildingsStandClearOfEveryRoadAndStop) {
   EXPECT_FALSE(named(s, "Pavement").empty());
   EXPECT_FALSE(named(s, "Junction").empty());
   EXPECT_FALSE(named(s, "Lamp").empty());
-  const std::vector<std::pair<Flat, Flat>> roads{{{0, -30}, {0, 0}},     {{0, 0}, {0, 60}},       {{0, 60}, {40, 100}},
-                                                 {{40, 100}, {80, 100}}, {{-12, 100}, {-12, 200}}, {{-6, 200}, {-6, 100}}};
+  const std::vector<std::pair<Flat, Flat>> roads{{{0, -30}, {0, 0}},       {{0, 0}, {0, 60}},
+                                                 {{0, 60}, {40, 100}},     {{40, 100}, {80, 100}},
+                                                 {{-12, 100}, {-12, 200}}, {{-6, 200}, {-6, 100}}};
   for (const Json* b : buildings) {
     const double halfDiagonal = std::hypot((*b)["scale"][0].get<double>(), (*b)["scale"][2].get<double>()) / 2;
     for (const auto& [a, e] : roads) EXPECT_GT(distance(at(*b), a, e) - halfDiagonal, 7.5) << b->dump();

@@ -1,7 +1,5 @@
 #include "tools/levelbuilder/level_builder.h"
 
-#include "tools/levelbuilder/scenery.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -12,6 +10,8 @@
 #include <sstream>
 #include <string_view>
 #include <vector>
+
+#include "tools/levelbuilder/scenery.h"
 
 namespace hauler::levels {
 
@@ -157,8 +157,10 @@ Json standingBox(const Json& size) {
 constexpr double kWalkerRadius = 0.4, kWalkerHeight = 1.8;
 
 Json standingCapsule() {
-  return Json{{"type", "CapsuleCollider"},
-              {"fields", {{"radius", kWalkerRadius}, {"height", kWalkerHeight}, {"center", Json::array({0, kWalkerHeight / 2, 0})}}}};
+  return Json{
+      {"type", "CapsuleCollider"},
+      {"fields",
+       {{"radius", kWalkerRadius}, {"height", kWalkerHeight}, {"center", Json::array({0, kWalkerHeight / 2, 0})}}}};
 }
 
 // The look a kind gives a solid thing ("Body" children without a place of
@@ -193,10 +195,10 @@ class Kinds {
   }
 
   static void check(const Json& kinds) {
-    static constexpr std::string_view known[] = {"checkpoint", "gate",   "turn",   "pump",       "finish", "hitch",
-                                                 "hitchArea",  "coin",   "car",    "obstacle",   "start",  "finishCam",
-                                                 "driver",     "worker", "gateKeeper", "figure", "refuelProp",
-                                                 "pumpScene", "finishArea", "finishWay"};
+    static constexpr std::string_view known[] = {"checkpoint", "gate",       "turn",      "pump",       "finish",
+                                                 "hitch",      "hitchArea",  "coin",      "car",        "obstacle",
+                                                 "start",      "finishCam",  "driver",    "worker",     "gateKeeper",
+                                                 "figure",     "refuelProp", "pumpScene", "finishArea", "finishWay"};
     if (!kinds.is_object()) fail("template: 'kinds' must be an object");
     for (auto it = kinds.begin(); it != kinds.end(); ++it) {
       bool ok = false;
@@ -231,7 +233,12 @@ struct Generated {
 class LevelWriter {
  public:
   LevelWriter(int index, const Json& level, bool mission, SceneryStyle scenery, const Kinds& kinds, Generated& out)
-      : index_(index), level_(level), mission_(mission), scenery_(scenery), kinds_(kinds), out_(out),
+      : index_(index),
+        level_(level),
+        mission_(mission),
+        scenery_(scenery),
+        kinds_(kinds),
+        out_(out),
         id_("level" + std::to_string(index)) {
     std::string label = "level " + std::to_string(index);
     if (level.is_object() && level.contains("name") && level["name"].is_string())
@@ -242,8 +249,9 @@ class LevelWriter {
   void write() {
     if (!level_.is_object()) fail(label_ + ": expected an object");
     if (mission_)
-      checkKeys(level_, {"name", "instruction", "minutes", "seconds", "start", "route", "gates", "turns", "hitch",
-                         "finish", "traffic", "figures", "coins", "objects"},
+      checkKeys(level_,
+                {"name", "instruction", "minutes", "seconds", "start", "route", "gates", "turns", "hitch", "finish",
+                 "traffic", "figures", "coins", "objects"},
                 Where(label_, ""));
     else
       checkKeys(level_, {"name", "start", "obstacles", "finish", "coins", "objects"}, Where(label_, ""));
@@ -251,8 +259,10 @@ class LevelWriter {
     object_ = Json{{"name", "Level" + std::to_string(index_)}, {"id", id_}, {"active", false}};
     children_ = Json::array();
     writeStart();
-    if (mission_) writeMission();
-    else writeParking();
+    if (mission_)
+      writeMission();
+    else
+      writeParking();
     writeCoins();
     if (level_.contains("objects"))
       for (const Json& o : array(level_["objects"], field("objects"))) children_.push_back(o);
@@ -467,8 +477,8 @@ class LevelWriter {
 
   void markFinish(Json& finish, const Json& size) {
     Json children = Json::array();
-    Json area{{"name", "Area"}, {"position", Json::array({0, 0.03, 0})},
-              {"scale", Json::array({size[0], 0.05, size[2]})}};
+    Json area{
+        {"name", "Area"}, {"position", Json::array({0, 0.03, 0})}, {"scale", Json::array({size[0], 0.05, size[2]})}};
     kinds_.apply("finishArea", area);
     children.push_back(std::move(area));
     const Point from = inFinishFrame(lastRoutePoint_);
@@ -503,19 +513,25 @@ class LevelWriter {
   // trucks' scripted drive.
   void writeFuelStation() {
     if (finishTag_ != "F1" && finishTag_ != "Finish3") return;
-    children_.push_back(Json{{"name", "FuelPoint"}, {"id", id_ + "fuelpoint"}, {"tag", "FuelingPoint"},
-                             {"position", position(finish_)}, {"rotation", Json::array({0, finishYaw_, 0})}});
+    children_.push_back(Json{{"name", "FuelPoint"},
+                             {"id", id_ + "fuelpoint"},
+                             {"tag", "FuelingPoint"},
+                             {"position", position(finish_)},
+                             {"rotation", Json::array({0, finishYaw_, 0})}});
     if (finishTag_ != "Finish3") return;
     Json props = Json::array();
     for (int k = 0; k < 8; ++k) {
-      Json prop{{"name", "Prop" + std::to_string(k)}, {"id", id_ + "prop" + std::to_string(k)}, {"active", false},
+      Json prop{{"name", "Prop" + std::to_string(k)},
+                {"id", id_ + "prop" + std::to_string(k)},
+                {"active", false},
                 {"position", position(besideFinish(k < 2 ? 2.5 : 5.0, k < 2 ? 1.5 * k : 2.0 * (k - 4)))},
                 {"rotation", Json::array({0, finishYaw_, 0})}};
       kinds_.apply("refuelProp", prop);
       props.push_back(std::move(prop));
     }
     children_.push_back(Json{{"name", "RefuelProps"}, {"children", std::move(props)}});
-    children_.push_back(Json{{"name", "DriveOff"}, {"id", id_ + "driveoff"}, {"position", position(besideFinish(0, 40))}});
+    children_.push_back(
+        Json{{"name", "DriveOff"}, {"id", id_ + "driveoff"}, {"position", position(besideFinish(0, 40))}});
   }
 
   // The closing scene of a mission level: its camera looking at the finish
@@ -535,7 +551,10 @@ class LevelWriter {
         {"driver", "Driver", base + "driver", {finish_.x + 4, finish_.y, finish_.z}, -90, &out_.drivers},
         {"worker", "Worker", base + "worker", {finish_.x + 6, finish_.y, finish_.z + 2}, -90, &out_.workers}};
     for (const Figure& f : figures) {
-      Json o{{"name", f.name}, {"id", f.id}, {"active", false}, {"position", position(f.at)},
+      Json o{{"name", f.name},
+             {"id", f.id},
+             {"active", false},
+             {"position", position(f.at)},
              {"rotation", Json::array({0, f.yaw, 0})}};
       kinds_.apply(f.kind, o);
       children_.push_back(std::move(o));
@@ -550,12 +569,18 @@ class LevelWriter {
     if (pump_ < 0) return;
     const std::string id = "pump" + std::to_string(pump_);
     for (const auto& [k, other] : out_.pumps)
-      if (k == pump_) field("finish").dot("pump").fail("pump " + std::to_string(k) + " is already shown by another level");
-    Json cam{{"name", "PumpCam"}, {"position", Json::array({-9, 5, -11})},
+      if (k == pump_)
+        field("finish").dot("pump").fail("pump " + std::to_string(k) + " is already shown by another level");
+    Json cam{{"name", "PumpCam"},
+             {"position", Json::array({-9, 5, -11})},
              {"rotation", Json::array({0, headingFrom({-9, 0, -11}, {0, 0, 0}), 0})},
              {"components", Json::array({Json{{"type", "Camera"}}})}};
-    Json o{{"name", "Pump" + std::to_string(pump_)}, {"id", id}, {"active", false}, {"position", position(finish_)},
-           {"rotation", Json::array({0, finishYaw_, 0})}, {"children", Json::array({std::move(cam)})}};
+    Json o{{"name", "Pump" + std::to_string(pump_)},
+           {"id", id},
+           {"active", false},
+           {"position", position(finish_)},
+           {"rotation", Json::array({0, finishYaw_, 0})},
+           {"children", Json::array({std::move(cam)})}};
     kinds_.apply("pumpScene", o);
     children_.push_back(std::move(o));
     out_.pumps.emplace_back(pump_, id);
@@ -565,8 +590,11 @@ class LevelWriter {
     if (!level_.contains("coins")) return;
     const Json& coins = array(level_["coins"], field("coins"));
     for (std::size_t i = 0; i < coins.size(); ++i) {
-      Json o{{"name", "Coin" + std::to_string(i)}, {"tag", "dollar"}, {"position", position(point(coins[i], field("coins")[i]))},
-             {"components", Json::array({Json{{"type", "SphereCollider"}, {"fields", {{"isTrigger", true}, {"radius", 1.5}}}}})}};
+      Json o{{"name", "Coin" + std::to_string(i)},
+             {"tag", "dollar"},
+             {"position", position(point(coins[i], field("coins")[i]))},
+             {"components",
+              Json::array({Json{{"type", "SphereCollider"}, {"fields", {{"isTrigger", true}, {"radius", 1.5}}}}})}};
       kinds_.apply("coin", o);
       children_.push_back(std::move(o));
     }
@@ -584,15 +612,18 @@ class LevelWriter {
       if (!figures[i].contains("tag")) w.dot("tag").fail("is missing");
       const std::string tag = oneOf(figures[i]["tag"], {"Death", "Die", "D1", "Pi1"}, w.dot("tag"));
       const bool walker = tag == "Pi1";
-      if (walker != figures[i].contains("walk")) w.dot("walk").fail(walker ? "is missing for a walker" : "is for walkers (\"Pi1\") only");
+      if (walker != figures[i].contains("walk"))
+        w.dot("walk").fail(walker ? "is missing for a walker" : "is for walkers (\"Pi1\") only");
       const std::string figureId = id_ + "figure" + std::to_string(i);
       Json o{{"name", "Figure" + std::to_string(i)}, {"id", figureId}, {"tag", tag}, {"position", position(p.at)}};
       if (p.yaw != 0) o["rotation"] = Json::array({0, p.yaw, 0});
       Json components = Json::array({Json{{"type", "AnimParams"}}});
       if (walker) {
         components.push_back(standingCapsule());
-        components.push_back(Json{{"type", "PathMover"}, {"fields", {{"waypoints", walkPath(i, figures[i]["walk"], w.dot("walk"))},
-                                                                      {"speed", 1.5}, {"loop", true}}}});
+        components.push_back(
+            Json{{"type", "PathMover"},
+                 {"fields",
+                  {{"waypoints", walkPath(i, figures[i]["walk"], w.dot("walk"))}, {"speed", 1.5}, {"loop", true}}}});
       } else {
         components.push_back(standingBox(p.size.is_null() ? Json::array({1, 1.5, 2}) : p.size));
       }
@@ -608,7 +639,8 @@ class LevelWriter {
     Json points = Json::array(), ids = Json::array();
     for (std::size_t k = 0; k < walk.size(); ++k) {
       const std::string wid = id_ + "figure" + std::to_string(i) + "w" + std::to_string(k);
-      points.push_back(Json{{"name", "W" + std::to_string(k)}, {"id", wid}, {"position", position(point(walk[k], w[k]))}});
+      points.push_back(
+          Json{{"name", "W" + std::to_string(k)}, {"id", wid}, {"position", position(point(walk[k], w[k]))}});
       ids.push_back(wid);
     }
     children_.push_back(Json{{"name", "FigureRoute" + std::to_string(i)}, {"children", std::move(points)}});
@@ -634,16 +666,21 @@ class LevelWriter {
       Json waypointIds = Json::array();
       for (std::size_t k = 0; k < route.size(); ++k) {
         const std::string wid = carId + "w" + std::to_string(k);
-        points.push_back(Json{{"name", "W" + std::to_string(k)}, {"id", wid}, {"position", position(point(route[k], w.dot("route")[k]))}});
+        points.push_back(Json{{"name", "W" + std::to_string(k)},
+                              {"id", wid},
+                              {"position", position(point(route[k], w.dot("route")[k]))}});
         waypointIds.push_back(wid);
       }
       path["children"] = std::move(points);
       children_.push_back(std::move(path));
       const Point first = point(route[0], w.dot("route")[0]);
-      Json car{{"name", "Car" + std::to_string(i)}, {"id", carId}, {"position", position(first)},
+      Json car{{"name", "Car" + std::to_string(i)},
+               {"id", carId},
+               {"position", position(first)},
                {"rotation", Json::array({0, headingFrom(first, point(route[1], w.dot("route")[1])), 0})},
-               {"components", Json::array({Json{{"type", "PathMover"},
-                                                {"fields", {{"waypoints", waypointIds}, {"speed", speed}, {"loop", true}}}}})}};
+               {"components",
+                Json::array({Json{{"type", "PathMover"},
+                                  {"fields", {{"waypoints", waypointIds}, {"speed", speed}, {"loop", true}}}}})}};
       kinds_.apply("car", car);
       children_.push_back(std::move(car));
       out_.traffic.push_back(carId);
@@ -731,7 +768,8 @@ class Filler {
         fail("template" + where + ": \"$repeat\" has no key '" + it.key() + "'");
     std::string name = "i";
     if (e.contains("as")) {
-      if (!e["as"].is_string() || e["as"].get<std::string>().empty()) fail("template" + where + ": \"as\" names the counter");
+      if (!e["as"].is_string() || e["as"].get<std::string>().empty())
+        fail("template" + where + ": \"as\" names the counter");
       name = e["as"].get<std::string>();
     }
     int from = 0;
@@ -804,7 +842,8 @@ class Filler {
   }
 
   static void replaceAll(std::string& t, const std::string& from, const std::string& to) {
-    for (std::size_t at = t.find(from); at != std::string::npos; at = t.find(from, at + to.size())) t.replace(at, from.size(), to);
+    for (std::size_t at = t.find(from); at != std::string::npos; at = t.find(from, at + to.size()))
+      t.replace(at, from.size(), to);
   }
 
   const Json& value(const std::string& name, const std::string& where) const {

@@ -50,9 +50,8 @@
 // (the menu is made this way). The same input always gives the same bytes.
 
 #include <filesystem>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace hauler::levels {
 

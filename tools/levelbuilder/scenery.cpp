@@ -123,8 +123,8 @@ class Scenery {
   }
 
   [[nodiscard]] Json take() {
-    return Json{{"name", "Scenery"}, {"id", "level" + std::to_string(index_) + "scenery"},
-                {"children", std::move(children_)}};
+    return Json{
+        {"name", "Scenery"}, {"id", "level" + std::to_string(index_) + "scenery"}, {"children", std::move(children_)}};
   }
 
  private:
@@ -183,9 +183,8 @@ std::vector<Segment> segmentsOf(const std::vector<Road>& roads) {
 }
 
 bool clearOf(P2 p, const std::vector<Segment>& segments, double margin, const Segment* except = nullptr) {
-  return std::all_of(segments.begin(), segments.end(), [&](const Segment& s) {
-    return &s == except || distance(p, s) > s.half + margin;
-  });
+  return std::all_of(segments.begin(), segments.end(),
+                     [&](const Segment& s) { return &s == except || distance(p, s) > s.half + margin; });
 }
 
 bool clearOfPoints(P2 p, const std::vector<P2>& points, double radius) {
@@ -205,7 +204,8 @@ void layRoad(Scenery& s, const Road& road, double y, const char* surface, const 
   }
   for (std::size_t i = road.closed ? 0 : 1; i < (road.closed ? n : n - 1); ++i) {
     const P2 prev = road.points[(i + n - 1) % n], at = road.points[i], next = road.points[(i + 1) % n];
-    const P2 in = (at - prev) * (1 / std::max(0.01, length(at - prev))), out = (next - at) * (1 / std::max(0.01, length(next - at)));
+    const P2 in = (at - prev) * (1 / std::max(0.01, length(at - prev))),
+             out = (next - at) * (1 / std::max(0.01, length(next - at)));
     if (dot(in, out) > 0.985) continue;  // straight on: no junction
     const P2 d = in + out;
     s.box("Junction", plate, at, y - 0.034, heading(d), road.half * 2 + 0.2, 0.04, road.half * 2 + 0.2);
@@ -288,7 +288,8 @@ void city(Scenery& s, const Json& level, Random& rng) {
         const P2 toRoad = along(seg, a, -side, 1) - along(seg, a, 0, 0);
         for (double t = a + 6; t < b - 3; t += 28) {
           s.model("Lamp", "lamp", "steel", along(seg, t, side, seg.half + 0.5), yawForX(toRoad));
-          if (t + 14 < b - 2) s.model("Tree", "tree", "leaf", along(seg, t + 14, side, seg.half + 2.2), rng.uniform(0, 360));
+          if (t + 14 < b - 2)
+            s.model("Tree", "tree", "leaf", along(seg, t + 14, side, seg.half + 2.2), rng.uniform(0, 360));
         }
       });
       sideRuns(seg, side, seg.half + kPavement + 1.4, kPavement + 1.2, segments, [&](double a, double b) {
@@ -344,7 +345,8 @@ void offroad(Scenery& s, const Json& level, Random& rng) {
       const double radius = rng.uniform(16, 34), height = rng.uniform(5, 16);
       const P2 c{x + rng.uniform(-10, 10), z + rng.uniform(-10, 10)};
       if (!clearOf(c, segments, radius + 14) || !clearOfPoints(c, stops, radius + 16)) continue;
-      s.sphere("Hill", rng.uniform(0, 1) < 0.3 ? "hillDry" : "hill", c, 0, radius * 2, height * 2, radius * 2 * rng.uniform(0.7, 1.2));
+      s.sphere("Hill", rng.uniform(0, 1) < 0.3 ? "hillDry" : "hill", c, 0, radius * 2, height * 2,
+               radius * 2 * rng.uniform(0.7, 1.2));
       hills.push_back({c, radius});
     }
   auto onHill = [&](P2 p) {
@@ -357,10 +359,14 @@ void offroad(Scenery& s, const Json& level, Random& rng) {
     const P2 p{rng.uniform(near.minX, near.maxX), rng.uniform(near.minZ, near.maxZ)};
     if (!clearOf(p, segments, 5) || onHill(p) || !clearOfPoints(p, stops, 9)) continue;
     const double pick = rng.uniform(0, 1);
-    if (pick < 0.4) s.model("Pine", "pine", "leaf", p, rng.uniform(0, 360));
-    else if (pick < 0.7) s.model("Tree", "tree", "leaf", p, rng.uniform(0, 360));
-    else if (pick < 0.87) s.model("Bush", "bush", "leaf", p, rng.uniform(0, 360));
-    else s.model("Rock", "rock", "stone", p, rng.uniform(0, 360));
+    if (pick < 0.4)
+      s.model("Pine", "pine", "leaf", p, rng.uniform(0, 360));
+    else if (pick < 0.7)
+      s.model("Tree", "tree", "leaf", p, rng.uniform(0, 360));
+    else if (pick < 0.87)
+      s.model("Bush", "bush", "leaf", p, rng.uniform(0, 360));
+    else
+      s.model("Rock", "rock", "stone", p, rng.uniform(0, 360));
   }
 
   // Fences along the last stretch and a farm beside the finish.
@@ -369,7 +375,8 @@ void offroad(Scenery& s, const Json& level, Random& rng) {
   for (double side : {-1.0, 1.0})
     for (double t = std::max(0.0, len - 44); t < len - 2; t += 4) {
       const P2 p = along(last, t, side, kTrackHalf + 2.5);
-      if (clearOf(p, segments, 2.2, &last) && clearOfPoints(p, stops, 6)) s.model("Fence", "fence", "wood", p, heading(last.b - last.a));
+      if (clearOf(p, segments, 2.2, &last) && clearOfPoints(p, stops, 6))
+        s.model("Fence", "fence", "wood", p, heading(last.b - last.a));
     }
   const P2 dir = (last.b - last.a) * (1 / std::max(0.01, len));
   for (const auto& [model, right, ahead] : {std::tuple{"barn", 22.0, 8.0}, std::tuple{"house", -20.0, 14.0}}) {
@@ -409,7 +416,8 @@ void parking(Scenery& s, const Json& level, Random& rng) {
   if (level.contains("finish")) {
     const Json& f = level["finish"];
     const P2 c = *pointOf(f);
-    const double sx = f.contains("size") ? f["size"][0].get<double>() : 6, sz = f.contains("size") ? f["size"][2].get<double>() : 10;
+    const double sx = f.contains("size") ? f["size"][0].get<double>() : 6,
+                 sz = f.contains("size") ? f["size"][2].get<double>() : 10;
     const double yaw = f.value("yaw", 0.0), rad = yaw * std::numbers::pi / 180;
     const P2 ax{std::cos(rad), -std::sin(rad)}, az{std::sin(rad), std::cos(rad)};
     s.box("FinishLine", "finishPaint", c + ax * (sx / 2), 0, yaw, 0.25, 0.03, sz);
@@ -424,8 +432,10 @@ void parking(Scenery& s, const Json& level, Random& rng) {
 }  // namespace
 
 bool sceneryStyleNamed(const std::string& name, SceneryStyle& out) {
-  static const std::pair<const char*, SceneryStyle> styles[] = {
-      {"none", SceneryStyle::None}, {"city", SceneryStyle::City}, {"offroad", SceneryStyle::Offroad}, {"parking", SceneryStyle::Parking}};
+  static const std::pair<const char*, SceneryStyle> styles[] = {{"none", SceneryStyle::None},
+                                                                {"city", SceneryStyle::City},
+                                                                {"offroad", SceneryStyle::Offroad},
+                                                                {"parking", SceneryStyle::Parking}};
   for (const auto& [n, s] : styles)
     if (name == n) {
       out = s;
@@ -454,9 +464,9 @@ Json buildScenery(SceneryStyle style, const Json& level, int index) {
 
 const std::vector<std::string>& sceneryMaterials() {
   static const std::vector<std::string> names{
-      "road",  "asphalt", "pavement", "steel",      "leaf",       "parkedCar0", "parkedCar1", "parkedCar2",
-      "parkedCar3", "facade0", "facade1", "facade2", "facade3",   "facade4",    "track",      "hill",
-      "hillDry", "stone", "wood",      "lot",        "line",       "finishPaint", "meadow"};
+      "road",       "asphalt", "pavement", "steel",   "leaf",    "parkedCar0",  "parkedCar1", "parkedCar2",
+      "parkedCar3", "facade0", "facade1",  "facade2", "facade3", "facade4",     "track",      "hill",
+      "hillDry",    "stone",   "wood",     "lot",     "line",    "finishPaint", "meadow"};
   return names;
 }
 

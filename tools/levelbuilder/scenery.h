@@ -17,7 +17,6 @@
 // (kSceneryMaterials). The same level always gives the same scenery.
 
 #include <nlohmann/json.hpp>
-
 #include <string>
 #include <vector>
 

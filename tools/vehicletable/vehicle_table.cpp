@@ -15,7 +15,7 @@ struct ClassRow {
   const char* truck;
   const char* object;  // the class's first truck in the level scene
   const char* rig;
-  const char* towed;   // the child it tows in this row, or nullptr
+  const char* towed;  // the child it tows in this row, or nullptr
   VehicleTarget target;
 };
 
@@ -43,8 +43,8 @@ std::optional<TrialTowed> towedOf(const SceneObject& part) {
   const auto* axles = part.get<VehicleDriveController>();
   const auto* joint = part.get<PhysicsJoint>();
   if (!body || !box || !axles || !joint) return std::nullopt;
-  return TrialTowed{part.localPosition(), body->mass,         box->size,          box->center,
-                    axles->tuning(),      joint->anchor,      joint->lowerDegrees, joint->upperDegrees};
+  return TrialTowed{part.localPosition(), body->mass,    box->size,           box->center,
+                    axles->tuning(),      joint->anchor, joint->lowerDegrees, joint->upperDegrees};
 }
 
 SceneObject* findAnywhere(const World& world, const std::string& name) {
@@ -85,7 +85,8 @@ std::vector<TableRow> tableRows(const std::filesystem::path& contentDir, std::st
     const auto* controller = truck ? truck->get<VehicleDriveController>() : nullptr;
     const auto* box = truck ? truck->get<BoxCollider>() : nullptr;
     if (!controller || !box) {
-      error = std::string("the level scene GamePlay has no ") + c.object + " with a VehicleDriveController and a BoxCollider";
+      error = std::string("the level scene GamePlay has no ") + c.object +
+              " with a VehicleDriveController and a BoxCollider";
       return {};
     }
     TableRow row{c.truck, c.rig, {controller->tuning(), box->size, box->center, std::nullopt}, c.target};
@@ -106,7 +107,8 @@ std::vector<TableRow> tableRows(const std::filesystem::path& contentDir, std::st
 bool MeasuredRow::onTarget() const {
   const VehicleTarget& t = row.target;
   return t.zeroTo50Seconds.holds(figures.zeroTo50Seconds) && t.topSpeedKmh.holds(figures.topSpeedKmh) &&
-         t.brakeFrom50Metres.holds(figures.brakeFrom50Metres) && t.turningCircleMetres.holds(figures.turningCircleMetres);
+         t.brakeFrom50Metres.holds(figures.brakeFrom50Metres) &&
+         t.turningCircleMetres.holds(figures.turningCircleMetres);
 }
 
 std::vector<MeasuredRow> measure(const std::vector<TableRow>& rows) {
@@ -116,7 +118,8 @@ std::vector<MeasuredRow> measure(const std::vector<TableRow>& rows) {
 }
 
 void printTable(const std::vector<MeasuredRow>& rows, std::ostream& out) {
-  out << "| Truck | Rig | Mass (kg) | 0–50 km/h (s) | Top speed (km/h) | Braking from 50 km/h (m) | Turning circle (m) |\n"
+  out << "| Truck | Rig | Mass (kg) | 0–50 km/h (s) | Top speed (km/h) | Braking from 50 km/h (m) | Turning circle (m) "
+         "|\n"
       << "|---|---|---|---|---|---|---|\n";
   for (const MeasuredRow& m : rows) {
     const VehicleTarget& t = m.row.target;

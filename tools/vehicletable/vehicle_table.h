@@ -25,7 +25,7 @@ struct VehicleTarget {
 struct TableRow {
   std::string truck;  // "Small truck", ...
   std::string rig;    // "alone", "with trailer", ...
-  TrialTruck setup;  // what the trials drive
+  TrialTruck setup;   // what the trials drive
   VehicleTarget target;
 };
 

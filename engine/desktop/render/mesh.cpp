@@ -32,8 +32,10 @@ void MeshData::quad(Vec3 origin, Vec3 u, Vec3 v, Vec3 normal, Rgba color, float 
   const auto base = static_cast<std::uint32_t>(vertices.size());
   for (Vec3 p : {origin, origin + u, origin + u + v, origin + v}) vertices.push_back(vertex(p, normal, color, kind));
   // Winding follows u x v against the normal, so either hand gives a front face.
-  if (dot(cross(u, v), normal) < 0) indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-  else indices.insert(indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+  if (dot(cross(u, v), normal) < 0)
+    indices.insert(indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  else
+    indices.insert(indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
 }
 
 void MeshData::box(Vec3 lo, Vec3 hi, Rgba color, float kind) {
@@ -71,8 +73,10 @@ void MeshData::cylinder(Vec3 a, Vec3 b, float radius, Rgba color, int segments, 
       vertices.push_back(vertex(c + (u * std::cos(t) + v * std::sin(t)) * radius, n, color, kind));
     }
     for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s)
-      if (end) indices.insert(indices.end(), {centre, centre + 2 + s, centre + 1 + s});
-      else indices.insert(indices.end(), {centre, centre + 1 + s, centre + 2 + s});
+      if (end)
+        indices.insert(indices.end(), {centre, centre + 2 + s, centre + 1 + s});
+      else
+        indices.insert(indices.end(), {centre, centre + 1 + s, centre + 2 + s});
   }
 }
 

@@ -8,11 +8,11 @@ namespace hauler::render {
 
 namespace {
 
-constexpr Rgba kTyre{28, 28, 30, 255}, kRim{170, 172, 178, 255}, kChrome{190, 192, 198, 255},
-    kGlass{38, 52, 70, 255}, kDark{48, 48, 52, 255}, kWhite{226, 226, 222, 255}, kBark{92, 64, 42, 255},
-    kLeaf{58, 112, 46, 255}, kLeafDark{38, 86, 40, 255}, kOrange{236, 104, 24, 255}, kRed{190, 30, 28, 255},
-    kSteel{120, 122, 128, 255}, kWood{150, 110, 70, 255}, kRoof{120, 52, 40, 255}, kShirt{40, 70, 140, 255},
-    kTrousers{40, 44, 60, 255}, kHiVis{230, 220, 40, 255}, kStone{128, 124, 118, 255}, kGold{250, 200, 40, 255};
+constexpr Rgba kTyre{28, 28, 30, 255}, kRim{170, 172, 178, 255}, kChrome{190, 192, 198, 255}, kGlass{38, 52, 70, 255},
+    kDark{48, 48, 52, 255}, kWhite{226, 226, 222, 255}, kBark{92, 64, 42, 255}, kLeaf{58, 112, 46, 255},
+    kLeafDark{38, 86, 40, 255}, kOrange{236, 104, 24, 255}, kRed{190, 30, 28, 255}, kSteel{120, 122, 128, 255},
+    kWood{150, 110, 70, 255}, kRoof{120, 52, 40, 255}, kShirt{40, 70, 140, 255}, kTrousers{40, 44, 60, 255},
+    kHiVis{230, 220, 40, 255}, kStone{128, 124, 118, 255}, kGold{250, 200, 40, 255};
 constexpr Rgba kPaint = Rgba::paint();
 
 constexpr float kGlow = static_cast<float>(Surface::Glow);
@@ -28,8 +28,8 @@ struct Body {
 
 void rearLights(MeshData& m, float halfWidth, float y, float z) {
   for (float side : {-1.0f, 1.0f}) {
-    m.box({side * halfWidth - 0.28f * side - 0.14f, y, z - 0.04f}, {side * halfWidth - 0.28f * side + 0.14f, y + 0.2f, z},
-          kRed, kBrakeLight);
+    m.box({side * halfWidth - 0.28f * side - 0.14f, y, z - 0.04f},
+          {side * halfWidth - 0.28f * side + 0.14f, y + 0.2f, z}, kRed, kBrakeLight);
     m.box({side * (halfWidth - 0.62f) - 0.09f, y, z - 0.04f}, {side * (halfWidth - 0.62f) + 0.09f, y + 0.2f, z}, kWhite,
           kReverseLight);
   }
@@ -37,8 +37,8 @@ void rearLights(MeshData& m, float halfWidth, float y, float z) {
 
 void headLights(MeshData& m, float halfWidth, float y, float z) {
   for (float side : {-1.0f, 1.0f})
-    m.box({side * (halfWidth - 0.35f) - 0.18f, y, z}, {side * (halfWidth - 0.35f) + 0.18f, y + 0.16f, z + 0.05f}, kWhite,
-          kGlow);
+    m.box({side * (halfWidth - 0.35f) - 0.18f, y, z}, {side * (halfWidth - 0.35f) + 0.18f, y + 0.16f, z + 0.05f},
+          kWhite, kGlow);
 }
 
 // A cab at the front of a truck: paint, windscreen, side windows, grille,
@@ -83,7 +83,8 @@ MeshData tractor(const ModelFit& fit, Vec3 fallback, float fallbackY) {
   m.box({-0.55f, 0.6f, b.rear + 0.1f}, {0.55f, b.bottom + 0.1f, b.front - 0.5f}, kDark);
   cab(m, b.halfWidth, b.bottom, b.top + 1.0f, b.front, cabLength);
   // Roof fairing and sleeper.
-  m.box({-b.halfWidth + 0.1f, b.top + 1.0f, b.front - cabLength}, {b.halfWidth - 0.1f, b.top + 1.45f, b.front - 0.6f}, kPaint);
+  m.box({-b.halfWidth + 0.1f, b.top + 1.0f, b.front - cabLength}, {b.halfWidth - 0.1f, b.top + 1.45f, b.front - 0.6f},
+        kPaint);
   m.box({-b.halfWidth, b.bottom, b.front - cabLength - 0.9f}, {b.halfWidth, b.top + 0.6f, b.front - cabLength}, kPaint);
   for (float side : {-1.0f, 1.0f}) {
     m.cylinder({side * (b.halfWidth - 0.35f), b.bottom - 0.05f, b.front - cabLength - 0.8f},
@@ -94,8 +95,8 @@ MeshData tractor(const ModelFit& fit, Vec3 fallback, float fallbackY) {
   m.box({-0.8f, b.bottom + 0.1f, b.rear + 0.4f}, {0.8f, b.bottom + 0.25f, b.rear + 2.2f}, kSteel);
   // Mudguards over the rear wheels.
   for (float side : {-1.0f, 1.0f})
-    m.box({side * b.halfWidth - 0.32f, b.bottom + 0.15f, b.rear + 0.2f}, {side * b.halfWidth + 0.32f * 0, b.bottom + 0.22f, b.rear + 1.6f},
-          kDark);
+    m.box({side * b.halfWidth - 0.32f, b.bottom + 0.15f, b.rear + 0.2f},
+          {side * b.halfWidth + 0.32f * 0, b.bottom + 0.22f, b.rear + 1.6f}, kDark);
   rearLights(m, 0.9f, b.bottom - 0.15f, b.rear + 0.1f);
   return m;
 }
@@ -178,8 +179,7 @@ MeshData bus() {
   m.box({-1.15f, 1.0f, 5.5f}, {1.15f, 2.8f, 5.53f}, kGlass);
   headLights(m, 1.25f, 0.6f, 5.5f);
   rearLights(m, 1.25f, 0.6f, -5.5f);
-  for (float z : {3.8f, -3.6f})
-    m.cylinder({-1.3f, 0.5f, z}, {1.3f, 0.5f, z}, 0.5f, kTyre, 12);
+  for (float z : {3.8f, -3.6f}) m.cylinder({-1.3f, 0.5f, z}, {1.3f, 0.5f, z}, 0.5f, kTyre, 12);
   return m;
 }
 
@@ -266,7 +266,8 @@ MeshData gateArm(float towards) {
   MeshData m;
   m.box({-0.2f, 0, -0.2f}, {0.2f, 1.3f, 0.2f}, kSteel);
   for (int i = 0; i < 6; ++i) {
-    const float x0 = towards * (0.2f + 0.47f * static_cast<float>(i)), x1 = towards * (0.2f + 0.47f * static_cast<float>(i + 1));
+    const float x0 = towards * (0.2f + 0.47f * static_cast<float>(i)),
+                x1 = towards * (0.2f + 0.47f * static_cast<float>(i + 1));
     m.box({std::min(x0, x1), 1.0f, -0.07f}, {std::max(x0, x1), 1.2f, 0.07f}, i % 2 ? kWhite : kRed);
   }
   return m;
@@ -308,8 +309,10 @@ MeshData house(Rgba walls, Rgba roof, float width, float depth, float height) {
     const Vec3 n{0, 0, z < 0 ? -1.0f : 1.0f};
     for (Vec3 p : {Vec3{-hw, height, z}, Vec3{hw, height, z}, Vec3{0, ridge, z}})
       m.vertices.push_back({{p.x, p.y, p.z}, {n.x, n.y, n.z}, walls, {0, 0, 0, 0}});
-    if (z < 0) m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
-    else m.indices.insert(m.indices.end(), {base, base + 2, base + 1});
+    if (z < 0)
+      m.indices.insert(m.indices.end(), {base, base + 1, base + 2});
+    else
+      m.indices.insert(m.indices.end(), {base, base + 2, base + 1});
   }
   m.box({-0.6f, 0, hd}, {0.6f, 2.1f, hd + 0.05f}, kWood);
   for (float x : {-hw * 0.6f, hw * 0.6f}) m.box({x - 0.5f, 1.1f, hd}, {x + 0.5f, 2.0f, hd + 0.05f}, kGlass);
@@ -365,8 +368,14 @@ struct Entry {
 };
 constexpr Entry kModels[] = {
     {"truck_small", smallTruck},
-    {"truck_big", [](const ModelFit& f) { return tractor(f, {2.5f, 1.8f, 8.5f}, 1.8f); }},
-    {"truck_tanker", [](const ModelFit& f) { return tractor(f, {2.5f, 2.0f, 10.0f}, 1.9f); }},
+    {"truck_big",
+     [](const ModelFit& f) {
+       return tractor(f, {2.5f, 1.8f, 8.5f}, 1.8f);
+     }},
+    {"truck_tanker",
+     [](const ModelFit& f) {
+       return tractor(f, {2.5f, 2.0f, 10.0f}, 1.9f);
+     }},
     {"trailer", flatTrailer},
     {"tanker_trailer", tankTrailer},
     {"crate", crate},
@@ -385,8 +394,14 @@ constexpr Entry kModels[] = {
     {"gate_right", [](const ModelFit&) { return gateArm(-1); }},
     {"pump", [](const ModelFit&) { return pump(); }},
     {"station", [](const ModelFit&) { return station(); }},
-    {"house", [](const ModelFit&) { return house({214, 200, 170, 255}, kRoof, 8, 10, 3.2f); }},
-    {"barn", [](const ModelFit&) { return house({150, 44, 36, 255}, {90, 90, 96, 255}, 12, 16, 5.0f); }},
+    {"house",
+     [](const ModelFit&) {
+       return house({214, 200, 170, 255}, kRoof, 8, 10, 3.2f);
+     }},
+    {"barn",
+     [](const ModelFit&) {
+       return house({150, 44, 36, 255}, {90, 90, 96, 255}, 12, 16, 5.0f);
+     }},
     {"rock", [](const ModelFit&) { return rock(); }},
     {"fence", [](const ModelFit&) { return fence(); }},
     {"coin", [](const ModelFit&) { return coin(); }},

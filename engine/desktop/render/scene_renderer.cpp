@@ -92,12 +92,10 @@ SceneRenderer::SceneRenderer() : dialect_(contextDialect()), target_(kSceneScale
     if (!w.program.build(dialect_, shaders::kWorldVertex, shaders::kWorldFragment, error, defines[g]))
       std::fprintf(stderr, "hauler: world shader: %s\n", error.c_str());
     const ShaderProgram& p = w.program;
-    w.u = {p.uniform("uModel"),     p.uniform("uNormalMatrix"), p.uniform("uViewProj"),
-           p.uniform("uShadowMatrix"), p.uniform("uPaint"),     p.uniform("uSunDirection"),
-           p.uniform("uSunColor"),  p.uniform("uSkyAmbient"),   p.uniform("uGroundAmbient"),
-           p.uniform("uFogColor"),  p.uniform("uFogDepth"),     p.uniform("uLamps"),
-           p.uniform("uKind"),      p.uniform("uAlpha"),        p.uniform("uDetail"),
-           p.uniform("uShadowMap")};
+    w.u = {p.uniform("uModel"),         p.uniform("uNormalMatrix"), p.uniform("uViewProj"), p.uniform("uShadowMatrix"),
+           p.uniform("uPaint"),         p.uniform("uSunDirection"), p.uniform("uSunColor"), p.uniform("uSkyAmbient"),
+           p.uniform("uGroundAmbient"), p.uniform("uFogColor"),     p.uniform("uFogDepth"), p.uniform("uLamps"),
+           p.uniform("uKind"),          p.uniform("uAlpha"),        p.uniform("uDetail"),   p.uniform("uShadowMap")};
   }
   buildOrSay(depth_, dialect_, shaders::kDepthVertex, shaders::kDepthFragment, "shadow");
   buildOrSay(sky_, dialect_, shaders::kSkyVertex, shaders::kSkyFragment, "sky");
@@ -252,9 +250,9 @@ void SceneRenderer::draw(const SceneDraw& scene, int width, int height) {
   const SceneObject& eyeObject = cam.object();
   const Vec3 eye = eyeObject.position(), forward = eyeObject.forward();
   const float nearPlane = std::max(0.01f, cam.nearPlane), farPlane = std::max(cam.nearPlane + 0.1f, cam.farPlane);
-  const Mat4 viewProj = perspective(cam.fieldOfView, static_cast<float>(width) / static_cast<float>(height),
-                                    nearPlane, farPlane) *
-                        lookAlong(eye, forward, eyeObject.up());
+  const Mat4 viewProj =
+      perspective(cam.fieldOfView, static_cast<float>(width) / static_cast<float>(height), nearPlane, farPlane) *
+      lookAlong(eye, forward, eyeObject.up());
   Vec3 sunTravel = Vec3{0.3f, -1, 0.5f}.normalized();
   Vec3 sunColor = kSunTint;
   if (scene.light) {
@@ -296,8 +294,10 @@ void SceneRenderer::draw(const SceneDraw& scene, int width, int height) {
   shadow_->bindTexture(kShadowUnit);
   const Mat4 lookup = ShadowMap::lookupMatrix(sunViewProj);
   const Frustum eyeView = Frustum::of(viewProj);
-  const FrameLight light{toSun, sunColor,
-                         {nearPlane * farPlane * kFogDensity / (farPlane - nearPlane), farPlane / (farPlane - nearPlane)}};
+  const FrameLight light{
+      toSun,
+      sunColor,
+      {nearPlane * farPlane * kFogDensity / (farPlane - nearPlane), farPlane / (farPlane - nearPlane)}};
   for (const WorldProgram& w : world_) setFrameUniforms(w, viewProj, lookup, light);
   world_[static_cast<int>(SurfaceGroup::Plain)].program.use();
   drawMovingLit(scene, false);

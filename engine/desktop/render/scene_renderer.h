@@ -59,9 +59,9 @@ class SceneRenderer {
 
  private:
   struct WorldUniforms {
-    int model = -1, normalMatrix = -1, viewProj = -1, shadowMatrix = -1, paint = -1, sunDirection = -1,
-        sunColor = -1, skyAmbient = -1, groundAmbient = -1, fogColor = -1, fogDepth = -1, lamps = -1, kind = -1,
-        alpha = -1, detail = -1, shadowMap = -1;
+    int model = -1, normalMatrix = -1, viewProj = -1, shadowMatrix = -1, paint = -1, sunDirection = -1, sunColor = -1,
+        skyAmbient = -1, groundAmbient = -1, fogColor = -1, fogDepth = -1, lamps = -1, kind = -1, alpha = -1,
+        detail = -1, shadowMap = -1;
   };
   struct WheelState {
     float spinDegrees = 0;

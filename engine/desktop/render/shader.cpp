@@ -41,8 +41,8 @@ ShaderProgram::~ShaderProgram() {
   if (program_) glDeleteProgram(program_);
 }
 
-bool ShaderProgram::build(GlslDialect dialect, std::string_view vertex, std::string_view fragment,
-                          std::string& error, std::string_view defines) {
+bool ShaderProgram::build(GlslDialect dialect, std::string_view vertex, std::string_view fragment, std::string& error,
+                          std::string_view defines) {
   GLuint vs = 0, fs = 0;
   const std::string head(defines);
   const bool compiled =

@@ -15,8 +15,8 @@ namespace hauler::render {
 
 namespace {
 
-constexpr float kChunkSize = 48;   // metres
-constexpr float kSmallSize = 9;    // an object no larger across is a detail
+constexpr float kChunkSize = 48;  // metres
+constexpr float kSmallSize = 9;   // an object no larger across is a detail
 
 // The object's box collider, or its parent's for a part without one.
 ModelFit fitOf(const SceneObject& o) {
@@ -128,8 +128,10 @@ bool StaticBatch::update(const std::vector<const MeshRenderer*>& members) {
     chunks_[g].push_back(chunk);
   }
   for (int g = 0; g < kSurfaceGroups; ++g) {
-    if (data[g].vertices.empty()) meshes_[g].release();
-    else meshes_[g].upload(data[g]);
+    if (data[g].vertices.empty())
+      meshes_[g].release();
+    else
+      meshes_[g].upload(data[g]);
   }
   return true;
 }
@@ -142,7 +144,8 @@ int StaticBatch::draw(SurfaceGroup g, const Frustum& view, Vec3 eye, float detai
   for (const Chunk& c : chunks_[group]) {
     bool visible = view.sees(c.lo, c.hi);
     if (visible && c.small) {
-      const float dx = std::max({c.lo.x - eye.x, 0.0f, eye.x - c.hi.x}), dz = std::max({c.lo.z - eye.z, 0.0f, eye.z - c.hi.z});
+      const float dx = std::max({c.lo.x - eye.x, 0.0f, eye.x - c.hi.x}),
+                  dz = std::max({c.lo.z - eye.z, 0.0f, eye.z - c.hi.z});
       visible = dx * dx + dz * dz <= detailReach * detailReach;
     }
     if (visible && runCount > 0 && runFirst + runCount == c.firstIndex) {

@@ -15,7 +15,8 @@ constexpr int kDetailSize = 256;
 float lattice(int x, int y, int period, std::uint32_t seed) {
   x = ((x % period) + period) % period;
   y = ((y % period) + period) % period;
-  std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + seed * 2246822519u;
+  std::uint32_t h =
+      static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u + seed * 2246822519u;
   h = (h ^ (h >> 13)) * 1274126177u;
   return static_cast<float>((h ^ (h >> 16)) & 0xffffu) / 65536.0f;
 }
@@ -43,13 +44,12 @@ std::vector<std::uint8_t> detailNoise(int size) {
   std::vector<std::uint8_t> texels(static_cast<std::size_t>(size) * size * 4);
   // Fine grain, mottled patches, larger patches, and a per-texel random for
   // lit windows.
-  const struct {
-    int cells, octaves;
-  } channels[4] = {{32, 3}, {4, 3}, {8, 2}, {size, 1}};
+  const struct { int cells, octaves; } channels[4] = {{32, 3}, {4, 3}, {8, 2}, {size, 1}};
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x)
       for (int c = 0; c < 4; ++c) {
-        const float u = static_cast<float>(x) / static_cast<float>(size), v = static_cast<float>(y) / static_cast<float>(size);
+        const float u = static_cast<float>(x) / static_cast<float>(size),
+                    v = static_cast<float>(y) / static_cast<float>(size);
         float n = fractal(u, v, channels[c].cells, channels[c].octaves, static_cast<std::uint32_t>(c + 1));
         // Spread the middle-heavy sum back over the range.
         n = std::clamp((n - 0.5f) * 1.8f + 0.5f, 0.0f, 1.0f);
