@@ -29,10 +29,12 @@ int main(int argc, char** argv) {
   // Before the window opens: SDL leaves a handler it finds in place, so a
   // window too ends through the run loop and saves.
   hauler::host::catchStopSignals();
-  if (!parsed.options.replay.empty()) return hauler::runReplay(parsed.options, std::cout, std::cerr);
-  if (!parsed.options.record.empty()) return hauler::runRecorded(parsed.options, std::cout, std::cerr);
-  if (!parsed.options.autoplay.empty()) return hauler::runAutoplay(parsed.options, std::cout, std::cerr);
-  if (!parsed.options.headless)
-    if (const std::optional<int> status = hauler::runWindowed(parsed.options, std::cout, std::cerr)) return *status;
-  return hauler::runHeadless(parsed.options, std::cout, std::cerr);
+  const hauler::Options& o = parsed.options;
+  if (!o.autoplay.empty())
+    return (o.record.empty() ? hauler::runAutoplay : hauler::runRecorded)(o, std::cout, std::cerr);
+  // A window when one opens (a recording or a replay in one too), else headless.
+  if (!o.headless)
+    if (const std::optional<int> status = hauler::runWindowed(o, std::cout, std::cerr)) return *status;
+  if (!o.replay.empty()) return hauler::runReplay(o, std::cout, std::cerr);
+  return hauler::runHeadless(o, std::cout, std::cerr);
 }

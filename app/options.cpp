@@ -115,11 +115,13 @@ std::string usage() {
          "                     the countdown run out); the table names the failure expected\n"
          "                     from the level's scene and the one met (exit status 0 only if\n"
          "                     every level failed as expected)\n"
-         "  --record FILE      with --autoplay of one level: write the run's input, frame by\n"
-         "                     frame, to FILE (with the seed, the level, the content's hash and\n"
-         "                     the build's id)\n"
-         "  --replay FILE      play a recorded run back headless and check that it ends as\n"
-         "                     recorded; a recording of another build or content is refused\n"
+         "  --record FILE      write a level run's input, frame by frame, to FILE (with the\n"
+         "                     random state, the level, the content's hash and the build's\n"
+         "                     id): in a window, the last level the player played; with\n"
+         "                     --autoplay of one level, the autopilot's run\n"
+         "  --replay FILE      play a recorded run back, in a window when one opens (or with\n"
+         "                     --headless), and check that it ends as recorded; a recording of\n"
+         "                     another build or content is refused\n"
          "  --log-level LEVEL  how much of the game's log goes to standard error: quiet,\n"
          "                     warning, info or debug (default: info; warning with --autoplay)\n";
 }
@@ -231,9 +233,11 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   if (r.error.empty() && r.options.crash && r.options.autoplay.empty()) r.error = "option --crash needs --autoplay";
   if (r.error.empty() && r.options.crash && r.options.soak > 0)
     r.error = "option --crash cannot be combined with --soak";
-  if (r.error.empty() && !r.options.record.empty() && r.options.autoplay.size() != 1)
+  if (r.error.empty() && !r.options.record.empty() && r.options.autoplay.empty() && r.options.headless)
+    r.error = "option --record records a player in a window, or the autopilot with --autoplay of one level";
+  if (r.error.empty() && !r.options.record.empty() && r.options.autoplay.size() > 1)
     r.error = "option --record needs --autoplay with one level, such as city:3";
-  if (r.error.empty() && !r.options.record.empty() &&
+  if (r.error.empty() && !r.options.record.empty() && !r.options.autoplay.empty() &&
       (!r.options.dataDir.empty() || r.options.soak > 0 || r.options.crash))
     r.error = "option --record plays from empty save data; it cannot be combined with --data-dir, --soak or --crash";
   if (r.error.empty() && !r.options.replay.empty() && (!r.options.autoplay.empty() || !r.options.record.empty()))

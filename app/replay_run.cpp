@@ -38,6 +38,8 @@ LevelState levelState() {
 
 ReplayEnd endOf(const LevelState& s) { return {s.outcome, s.truck ? s.truck->position() : Vec3{}}; }
 
+constexpr AutoplayEnv kLevelEnvs[] = {AutoplayEnv::City, AutoplayEnv::Offroad, AutoplayEnv::Parking};
+
 std::string positionText(Vec3 p) {
   std::ostringstream s;
   s << std::fixed << std::setprecision(3) << "(" << p.x << ", " << p.y << ", " << p.z << ")";
@@ -45,6 +47,77 @@ std::string positionText(Vec3 p) {
 }
 
 }  // namespace
+
+LevelRunProbe gameLevelProbe() {
+  LevelRunProbe probe;
+  probe.start = [](World& world) -> std::optional<ReplayStart> {
+    for (const AutoplayEnv env : kLevelEnvs)
+      if (world.activeSceneName() == envScene(env))
+        return ReplayStart{world.activeSceneName(), MainMenu::levelNo, MainMenu::Carnum, 0, {}};
+    return std::nullopt;
+  };
+  probe.state = [](World&) { return endOf(levelState()); };
+  return probe;
+}
+
+std::optional<ReplayToPlay> readReplayToPlay(const Options& options, std::ostream& err) {
+  std::string error;
+  std::optional<Replay> replay = Replay::read(options.replay, error);
+  if (!replay) {
+    err << "hauler: " << error << "\n";
+    return std::nullopt;
+  }
+  const std::filesystem::path content = contentFolder(options, &error);
+  if (content.empty()) {
+    err << "hauler: " << error << "\n";
+    return std::nullopt;
+  }
+  if (const std::string why = replayMismatch(*replay, engineId(), contentHash(content)); !why.empty()) {
+    err << "hauler: --replay " << options.replay << ": " << why << "\n";
+    return std::nullopt;
+  }
+  Options played = options;
+  played.seed = replay->start.seed;
+  played.contentDir = content.string();
+  // A recording plays from an empty store: a player's save is never touched.
+  played.dataDir.clear();
+  return ReplayToPlay{std::move(*replay), std::move(played)};
+}
+
+bool startReplay(Runtime& runtime, const Replay& replay, std::ostream& err) {
+  MainMenu::levelNo = replay.start.level;
+  MainMenu::Carnum = replay.start.truck;
+  std::string error;
+  if (!runtime.world().loadSceneNow(replay.start.scene, error)) {
+    err << "hauler: --replay: " << error << "\n";
+    return false;
+  }
+  return true;
+}
+
+int reportReplayEnd(const Replay& replay, const std::string& file, std::ostream& out, std::ostream& err) {
+  const ReplayEnd end = endOf(levelState());
+  out << "replay: " << replay.start.scene << " level " << replay.start.level << ", " << replay.frameCount
+      << " frames: " << end.outcome << ", truck at " << positionText(end.truck) << "\n";
+  if (end.outcome != replay.end.outcome || !(end.truck == replay.end.truck)) {
+    err << "hauler: --replay " << file << ": the run ended otherwise than recorded (" << replay.end.outcome
+        << ", truck at " << positionText(replay.end.truck) << ")\n";
+    return 1;
+  }
+  out << "replay: as recorded\n";
+  return 0;
+}
+
+int writeRecording(const Replay& replay, const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+  std::string error;
+  if (!replay.write(file, error)) {
+    err << "hauler: " << error << "\n";
+    return 1;
+  }
+  out << "record: " << replay.frameCount << " frames to " << file.string() << ", " << replay.end.outcome
+      << ", truck at " << positionText(replay.end.truck) << "\n";
+  return 0;
+}
 
 int runRecorded(const Options& options, std::ostream& out, std::ostream& err) {
   const std::unique_ptr<Runtime> game =
@@ -57,7 +130,7 @@ int runRecorded(const Options& options, std::ostream& out, std::ostream& err) {
   Replay replay;
   replay.engine = engineId();
   replay.content = contentHash(contentFolder(options));
-  replay.start = {envScene(level.env), level.level, truck, options.seed};
+  replay.start = {envScene(level.env), level.level, truck, options.seed, {}};
   AutoplayResult result;
   {
     const ReplayRecorder recorder(runtime);
@@ -71,64 +144,24 @@ int runRecorded(const Options& options, std::ostream& out, std::ostream& err) {
   saveOnExit(runtime, err);
   // A stopped run is not the run the level would have been: no recording.
   if (host::stopRequested() != 0) return stopStatus();
-  std::string error;
-  if (!replay.write(options.record, error)) {
-    err << "hauler: " << error << "\n";
-    return 1;
-  }
-  out << "record: " << replay.frameCount << " frames to " << options.record << ", " << replay.end.outcome
-      << ", truck at " << positionText(replay.end.truck) << "\n";
-  return 0;
+  return writeRecording(replay, options.record, out, err);
 }
 
 int runReplay(const Options& options, std::ostream& out, std::ostream& err) {
-  std::string error;
-  const std::optional<Replay> replay = Replay::read(options.replay, error);
-  if (!replay) {
-    err << "hauler: " << error << "\n";
-    return 1;
-  }
-  const std::filesystem::path content = contentFolder(options, &error);
-  if (content.empty()) {
-    err << "hauler: " << error << "\n";
-    return 1;
-  }
-  if (const std::string why = replayMismatch(*replay, engineId(), contentHash(content)); !why.empty()) {
-    err << "hauler: --replay " << options.replay << ": " << why << "\n";
-    return 1;
-  }
-  Options played = options;
-  played.seed = replay->start.seed;
-  played.contentDir = content.string();
-  // A recording starts from an empty store, as --record's run did.
-  played.dataDir.clear();
-  const std::unique_ptr<Runtime> game =
-      makeGameRuntime(played, SaveData::OnlyWhenGiven, printLogLines(err, logLevel(options, LogLevel::Warning)), err);
+  const std::optional<ReplayToPlay> toPlay = readReplayToPlay(options, err);
+  if (!toPlay) return 1;
+  const std::unique_ptr<Runtime> game = makeGameRuntime(toPlay->played, SaveData::OnlyWhenGiven,
+                                                        printLogLines(err, logLevel(options, LogLevel::Warning)), err);
   Runtime& runtime = *game;
-  if (!loadContent(runtime, played, err)) return 1;
-  MainMenu::levelNo = replay->start.level;
-  MainMenu::Carnum = replay->start.truck;
-  if (!runtime.world().loadSceneNow(replay->start.scene, error)) {
-    err << "hauler: --replay: " << error << "\n";
-    return 1;
-  }
-  ReplayPlayer player(runtime, *replay);
+  if (!loadContent(runtime, toPlay->played, err) || !startReplay(runtime, toPlay->replay, err)) return 1;
+  ReplayPlayer player(runtime, toPlay->replay);
   while (!player.finished() && player.error().empty() && host::stopRequested() == 0) runtime.step();
   if (host::stopRequested() != 0) return stopStatus();
   if (!player.error().empty()) {
     err << "hauler: --replay " << options.replay << ": " << player.error() << "\n";
     return 1;
   }
-  const ReplayEnd end = endOf(levelState());
-  out << "replay: " << replay->start.scene << " level " << replay->start.level << ", " << replay->frameCount
-      << " frames: " << end.outcome << ", truck at " << positionText(end.truck) << "\n";
-  if (end.outcome != replay->end.outcome || !(end.truck == replay->end.truck)) {
-    err << "hauler: --replay: the run ended otherwise than recorded (" << replay->end.outcome << ", truck at "
-        << positionText(replay->end.truck) << ")\n";
-    return 1;
-  }
-  out << "replay: as recorded\n";
-  return 0;
+  return reportReplayEnd(toPlay->replay, options.replay, out, err);
 }
 
 }  // namespace hauler

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -24,7 +25,9 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char* kFormat = "hauler-replay";
-constexpr int kFormatVersion = 1;
+// 2: ad actions, keys held at the start and the random source's state.
+constexpr int kFormatVersion = 2;
+constexpr int kOldestFormatVersion = 1;
 
 constexpr std::array<std::pair<World::ButtonAction, const char*>, 3> kActions{
     {{World::ButtonAction::Click, "click"},
@@ -46,12 +49,32 @@ bool actionNamed(const std::string& text, World::ButtonAction& out) {
   return false;
 }
 
+constexpr std::array<std::pair<AdAction, const char*>, 3> kAdActions{
+    {{AdAction::CloseFullScreen, "close"}, {AdAction::ClickFullScreen, "click"}, {AdAction::ClickBanner, "banner"}}};
+
+const char* adActionName(AdAction a) {
+  for (const auto& [action, name] : kAdActions)
+    if (action == a) return name;
+  return "close";
+}
+
+AdAction adActionNamed(const std::string& text) {
+  for (const auto& [action, name] : kAdActions)
+    if (text == name) return action;
+  throw std::invalid_argument("unknown ad action '" + text + "'");
+}
+
 Json frameJson(const ReplayFrame& f) {
   Json j{{"f", f.frame}};
   if (!f.buttons.empty()) {
     Json buttons = Json::array();
     for (const ReplayButton& b : f.buttons) buttons.push_back({b.index, b.name, actionName(b.action)});
     j["buttons"] = std::move(buttons);
+  }
+  if (!f.ads.empty()) {
+    Json ads = Json::array();
+    for (const AdAction a : f.ads) ads.push_back(adActionName(a));
+    j["ads"] = std::move(ads);
   }
   if (!f.axes.empty()) {
     Json axes = Json::object();
@@ -60,6 +83,7 @@ Json frameJson(const ReplayFrame& f) {
   }
   if (!f.pressed.empty()) j["pressed"] = f.pressed;
   if (!f.released.empty()) j["released"] = f.released;
+  if (!f.held.empty()) j["held"] = f.held;
   return j;
 }
 
@@ -74,10 +98,16 @@ ReplayFrame frameFrom(const Json& j) {
         throw std::invalid_argument("unknown button action '" + b.at(2).get<std::string>() + "'");
       f.buttons.push_back(std::move(button));
     }
+  if (j.contains("ads"))
+    for (const Json& a : j.at("ads")) f.ads.push_back(adActionNamed(a.get<std::string>()));
   if (j.contains("axes"))
     for (const auto& [name, value] : j.at("axes").items()) f.axes.emplace_back(name, value.get<float>());
   if (j.contains("pressed")) f.pressed = j.at("pressed").get<std::vector<std::string>>();
   if (j.contains("released")) f.released = j.at("released").get<std::vector<std::string>>();
+  if (j.contains("held")) {
+    if (f.frame != 0) throw std::invalid_argument("keys held at the start in frame " + std::to_string(f.frame));
+    f.held = j.at("held").get<std::vector<std::string>>();
+  }
   return f;
 }
 
@@ -88,18 +118,35 @@ ReplayFrame frameFrom(const Json& j) {
 bool Replay::write(const std::filesystem::path& file, std::string& error) const {
   Json frameList = Json::array();
   for (const ReplayFrame& f : frames) frameList.push_back(frameJson(f));
-  const Json j{
-      {"format", kFormat},
-      {"version", kFormatVersion},
-      {"engine", engine},
-      {"content", content},
-      {"start", {{"scene", start.scene}, {"level", start.level}, {"truck", start.truck}, {"seed", start.seed}}},
-      {"frameCount", frameCount},
-      {"frames", std::move(frameList)},
-      {"end", {{"outcome", end.outcome}, {"truck", {end.truck.x, end.truck.y, end.truck.z}}}}};
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out << j.dump() << "\n";
-  if (!out.flush()) {
+  Json startJson{{"scene", start.scene}, {"level", start.level}, {"truck", start.truck}, {"seed", start.seed}};
+  if (!start.random.empty()) startJson["random"] = start.random;
+  const Json j{{"format", kFormat},
+               {"version", kFormatVersion},
+               {"engine", engine},
+               {"content", content},
+               {"start", std::move(startJson)},
+               {"frameCount", frameCount},
+               {"frames", std::move(frameList)},
+               {"end", {{"outcome", end.outcome}, {"truck", {end.truck.x, end.truck.y, end.truck.z}}}}};
+  // Written beside the file and moved over it: a failed write leaves no
+  // half file, and an older file of that name stays whole.
+  std::filesystem::path temporary = file;
+  temporary += ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << j.dump() << "\n";
+    if (!out.flush()) {
+      out.close();
+      std::error_code ignored;
+      std::filesystem::remove(temporary, ignored);
+      error = "cannot write the replay " + file.string();
+      return false;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temporary, file, ec);
+  if (ec) {
+    std::filesystem::remove(temporary, ec);
     error = "cannot write the replay " + file.string();
     return false;
   }
@@ -118,9 +165,10 @@ std::optional<Replay> Replay::read(const std::filesystem::path& file, std::strin
       error = file.string() + " is not a hauler replay";
       return std::nullopt;
     }
-    if (j.at("version").get<int>() != kFormatVersion) {
-      error = "the replay " + file.string() + " has format version " + std::to_string(j.at("version").get<int>()) +
-              "; this build reads version " + std::to_string(kFormatVersion);
+    if (const int version = j.at("version").get<int>(); version < kOldestFormatVersion || version > kFormatVersion) {
+      error = "the replay " + file.string() + " has format version " + std::to_string(version) +
+              "; this build reads versions " + std::to_string(kOldestFormatVersion) + " to " +
+              std::to_string(kFormatVersion);
       return std::nullopt;
     }
     Replay r;
@@ -128,7 +176,12 @@ std::optional<Replay> Replay::read(const std::filesystem::path& file, std::strin
     r.content = j.at("content").get<std::string>();
     const Json& start = j.at("start");
     r.start = {start.at("scene").get<std::string>(), start.at("level").get<std::int32_t>(),
-               start.at("truck").get<std::int32_t>(), start.at("seed").get<std::uint32_t>()};
+               start.at("truck").get<std::int32_t>(), start.at("seed").get<std::uint32_t>(),
+               start.value("random", std::string())};
+    if (RandomSource check; !r.start.random.empty() && !check.setState(r.start.random)) {
+      error = "the replay " + file.string() + " has a random state that is not one";
+      return std::nullopt;
+    }
     r.frameCount = j.at("frameCount").get<std::int64_t>();
     std::int64_t last = -1;
     for (const Json& f : j.at("frames")) {
@@ -211,11 +264,20 @@ std::string replayMismatch(const Replay& replay, const std::string& engine, cons
 // ---------------------------------------------------------------- recording
 
 ReplayRecorder::ReplayRecorder(Runtime& runtime) : runtime_(runtime) {
+  // Room for a long level's changes and names up front.
+  events_.reserve(1 << 14);
+  names_.reserve(64);
+  lastAxes_.reserve(16);
+  lastHeld_.reserve(32);
+  held_.reserve(32);
   runtime_.world().setButtonObserver([this](const Component& button, World::ButtonAction action) {
+    if (!recording_) return;
     const std::vector<Component*>& all = runtime_.world().componentsOf<ButtonWidget>();
     const auto it = std::find(all.begin(), all.end(), &button);
     if (it == all.end()) return;
-    pendingButtons_.push_back({static_cast<std::int32_t>(it - all.begin()), button.object().name(), action});
+    add(Kind::Button, button.object().name());
+    events_.back().action = static_cast<std::uint8_t>(action);
+    events_.back().index = static_cast<std::int32_t>(it - all.begin());
   });
   std::weak_ptr<bool> alive = alive_;
   runtime_.addFrameHook([this, alive](Runtime&) {
@@ -225,31 +287,185 @@ ReplayRecorder::ReplayRecorder(Runtime& runtime) : runtime_(runtime) {
 
 ReplayRecorder::~ReplayRecorder() { runtime_.world().setButtonObserver(nullptr); }
 
+void ReplayRecorder::restart() {
+  events_.clear();
+  lastAxes_.clear();
+  lastHeld_.clear();
+  frame_ = 0;
+  recording_ = true;
+}
+
+void ReplayRecorder::adAction(AdAction action) {
+  if (!recording_) return;
+  add(Kind::Ad, "");
+  events_.back().action = static_cast<std::uint8_t>(action);
+}
+
+std::uint16_t ReplayRecorder::nameIndex(std::string_view name) {
+  for (std::size_t i = 0; i < names_.size(); ++i)
+    if (names_[i] == name) return static_cast<std::uint16_t>(i);
+  names_.emplace_back(name);
+  return static_cast<std::uint16_t>(names_.size() - 1);
+}
+
+void ReplayRecorder::add(Kind kind, std::string_view name, float value) {
+  events_.push_back({frame_, kind, 0, nameIndex(name), 0, value});
+}
+
 void ReplayRecorder::onFrame() {
+  if (!recording_) return;
   const InputState& input = runtime_.world().input();
-  ReplayFrame f;
-  f.frame = frame_++;
-  f.buttons = std::move(pendingButtons_);
-  pendingButtons_.clear();
   for (const auto& [name, value] : input.axes()) {
-    const auto last = lastAxes_.find(name);
-    if (last == lastAxes_.end() || last->second != value) f.axes.emplace_back(name, value);
+    const std::uint16_t n = nameIndex(name);
+    const auto last = std::find_if(lastAxes_.begin(), lastAxes_.end(), [n](const auto& a) { return a.first == n; });
+    if (last != lastAxes_.end() && last->second == value) continue;
+    add(Kind::Axis, name, value);
+    if (last == lastAxes_.end())
+      lastAxes_.emplace_back(n, value);
+    else
+      last->second = value;
   }
-  f.pressed.assign(input.pressedKeys().begin(), input.pressedKeys().end());
-  for (const std::string& key : lastHeld_)
-    if (!input.heldKeys().contains(key)) f.released.push_back(key);
+  for (const std::string& key : input.pressedKeys()) add(Kind::Press, key);
+  held_.clear();
+  for (const std::string& key : input.heldKeys()) {
+    const std::uint16_t n = nameIndex(key);
+    held_.push_back(n);
+    // Down when the run began, without a press: held from frame 0.
+    if (std::find(lastHeld_.begin(), lastHeld_.end(), n) == lastHeld_.end() && !input.pressedKeys().contains(key))
+      add(Kind::Hold, key);
+  }
+  for (const std::uint16_t n : lastHeld_)
+    if (std::find(held_.begin(), held_.end(), n) == held_.end()) add(Kind::Release, names_[n]);
   // A key pressed and let go before this frame is pressed, then released.
   for (const std::string& key : input.pressedKeys())
-    if (!input.heldKeys().contains(key) && !lastHeld_.contains(key)) f.released.push_back(key);
-  lastAxes_ = input.axes();
-  lastHeld_ = input.heldKeys();
-  if (!f.buttons.empty() || !f.axes.empty() || !f.pressed.empty() || !f.released.empty())
-    frames_.push_back(std::move(f));
+    if (!input.heldKeys().contains(key) &&
+        std::find(lastHeld_.begin(), lastHeld_.end(), nameIndex(key)) == lastHeld_.end())
+      add(Kind::Release, key);
+  lastHeld_.swap(held_);
+  ++frame_;
+}
+
+std::vector<ReplayFrame> ReplayRecorder::frames() const {
+  std::vector<ReplayFrame> out;
+  for (const Event& e : events_) {
+    if (out.empty() || out.back().frame != e.frame) out.push_back(ReplayFrame{e.frame, {}, {}, {}, {}, {}, {}});
+    ReplayFrame& f = out.back();
+    const std::string& name = names_[e.name];
+    switch (e.kind) {
+      case Kind::Button: f.buttons.push_back({e.index, name, static_cast<World::ButtonAction>(e.action)}); break;
+      case Kind::Ad: f.ads.push_back(static_cast<AdAction>(e.action)); break;
+      case Kind::Axis: f.axes.emplace_back(name, e.value); break;
+      case Kind::Press: f.pressed.push_back(name); break;
+      case Kind::Release: f.released.push_back(name); break;
+      case Kind::Hold: f.held.push_back(name); break;
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------- a played game's runs
+
+RunKeeper::RunKeeper(Runtime& runtime, LevelRunProbe probe, std::string engine, std::string content,
+                     std::filesystem::path saveFolder)
+    : runtime_(runtime),
+      probe_(std::move(probe)),
+      engine_(std::move(engine)),
+      content_(std::move(content)),
+      saveFolder_(std::move(saveFolder)) {
+  std::weak_ptr<bool> alive = alive_;
+  runtime_.addFrameHook([this, alive](Runtime&) {
+    if (!alive.expired()) onFrame();
+  });
+  recorder_ = std::make_unique<ReplayRecorder>(runtime_);
+  recorder_->stop();
+  seenLoads_ = runtime_.world().sceneLoads();
+  // A level the game starts in is recorded from its scene's load too.
+  if (!runtime_.world().activeSceneName().empty()) seenLoads_ -= 1;
+  WorldServices services = runtime_.world().services();
+  services.replays = this;
+  runtime_.world().setServices(services);
+}
+
+RunKeeper::~RunKeeper() {
+  WorldServices services = runtime_.world().services();
+  if (services.replays == this) services.replays = nullptr;
+  runtime_.world().setServices(services);
+}
+
+Replay RunKeeper::current(ReplayEnd end) const {
+  Replay r;
+  r.engine = engine_;
+  r.content = content_;
+  r.start = *start_;
+  r.frameCount = recorder_->frameCount();
+  r.frames = recorder_->frames();
+  r.end = std::move(end);
+  return r;
+}
+
+void RunKeeper::onFrame() {
+  World& world = runtime_.world();
+  if (start_) {
+    // Decided by the frame before: the run ends with it.
+    if (ReplayEnd end = probe_.state(world); end.outcome != "undecided") {
+      last_ = current(std::move(end));
+      start_.reset();
+      recorder_->stop();
+    }
+  }
+  if (world.sceneLoads() == seenLoads_) return;
+  seenLoads_ = world.sceneLoads();
+  start_ = probe_.start(world);
+  if (!start_) {
+    recorder_->stop();
+    return;
+  }
+  start_->random = world.random().state();
+  recorder_->restart();
+}
+
+std::optional<Replay> RunKeeper::latest() const {
+  if (start_) return current(probe_.state(runtime_.world()));
+  return last_;
+}
+
+std::optional<std::string> RunKeeper::saveLast(std::string& error) {
+  if (!last_) {
+    error = "no level run has ended yet";
+    return std::nullopt;
+  }
+  if (saveFolder_.empty()) {
+    error = "this game keeps no save folder";
+    return std::nullopt;
+  }
+  const std::filesystem::path folder = saveFolder_ / kFolder;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    error = "cannot make the folder " + folder.string() + ": " + ec.message();
+    return std::nullopt;
+  }
+  // The name is made of the scene's letters and digits and numbers only,
+  // so it stays in the folder whatever the scene is called.
+  std::string stem;
+  for (const char c : last_->start.scene)
+    if (std::isalnum(static_cast<unsigned char>(c))) stem += c;
+  stem += "-" + std::to_string(last_->start.level);
+  for (int n = 1; n < 10000; ++n) {
+    const std::string name = stem + "-" + std::to_string(n) + ".json";
+    if (std::filesystem::exists(folder / name, ec) || ec) continue;
+    if (!last_->write(folder / name, error)) return std::nullopt;
+    return name;
+  }
+  error = "the folder " + folder.string() + " holds too many replays of this level";
+  return std::nullopt;
 }
 
 // ---------------------------------------------------------------- playback
 
 ReplayPlayer::ReplayPlayer(Runtime& runtime, const Replay& replay) : runtime_(runtime), replay_(replay) {
+  // The recording was checked on reading: its state is one.
+  if (!replay_.start.random.empty()) runtime_.world().random().setState(replay_.start.random);
   std::weak_ptr<bool> alive = alive_;
   runtime_.addFrameHook([this, alive](Runtime&) {
     if (!alive.expired()) onFrame();
@@ -279,8 +495,10 @@ void ReplayPlayer::onFrame() {
     else
       button->release();
   }
+  for (const AdAction a : f.ads) performAdAction(runtime_.primaryAds(), runtime_.secondaryAds(), a);
   InputState& input = world.input();
   for (const auto& [name, value] : f.axes) input.setAxis(name, value);
+  for (const std::string& key : f.held) input.hold(key);
   for (const std::string& key : f.pressed) input.press(key);
   for (const std::string& key : f.released) input.release(key);
 }

@@ -83,11 +83,13 @@ bool Runtime::load(std::string_view name, std::string* error) {
 
 void Runtime::step(int frames) {
   for (int i = 0; i < frames; ++i) {
+    // Hooks first: what they feed in (a recording's button and ad actions)
+    // stands where the player's input stands in a window, before the frame.
+    for (auto& hook : hooks_) hook(*this);
     // The networks answer from the start of a frame, never inside a call.
     const Ticks now = world_->clock().realNow() + frameTicks_;
     primaryAds_.updateTicks(now);
     secondaryAds_.updateTicks(now);
-    for (auto& hook : hooks_) hook(*this);
     world_->frame(frameTicks_);
   }
 }

@@ -74,8 +74,8 @@ class Runtime {
   void beginCollision(SceneObject& a, SceneObject& b);
   void endCollision(SceneObject& a, SceneObject& b);
 
-  // Called at the start of every frame before the World runs (ad networks
-  // deliver their callbacks here).
+  // Called at the start of every frame, before the ad networks deliver
+  // their answers and the World runs.
   void addFrameHook(std::function<void(Runtime&)> hook) { hooks_.push_back(std::move(hook)); }
 
  private:

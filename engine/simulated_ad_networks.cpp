@@ -870,4 +870,14 @@ bool SimulatedSecondaryNetwork::clickBanner() {
   return true;
 }
 
+bool performAdAction(SimulatedPrimaryNetwork& primary, SimulatedSecondaryNetwork& secondary, AdAction action) {
+  switch (action) {
+    case AdAction::CloseFullScreen: return primary.closeFullScreenAd() || secondary.closeFullScreenAd();
+    // A primary full-screen ad takes no clicks; only its close button.
+    case AdAction::ClickFullScreen: return !primary.fullScreenAd() && secondary.clickFullScreenAd();
+    case AdAction::ClickBanner: return secondary.clickBanner();
+  }
+  return false;
+}
+
 }  // namespace hauler

@@ -268,4 +268,12 @@ class SimulatedSecondaryNetwork final : public SecondaryAdNetwork {
   std::shared_ptr<detail::SimulatedSecondaryCore> core_;
 };
 
+// What the player does on the ads' own screens: the full-screen ad's close
+// button (or the back key), a click on the full-screen ad or on the banner.
+// The front-end does it through here so that a recorded run can do the same.
+enum class AdAction { CloseFullScreen, ClickFullScreen, ClickBanner };
+// Carries the action out on whichever network shows the ad; false when
+// nothing was there to act on.
+bool performAdAction(SimulatedPrimaryNetwork& primary, SimulatedSecondaryNetwork& secondary, AdAction action);
+
 }  // namespace hauler

@@ -7,6 +7,7 @@
 #include "missions/MOVMent.h"
 #include "missions/MyPathManager.h"
 #include "missions/OffroadGameManager.h"
+#include "missions/ReplaySaver.h"
 #include "missions/TruckMov.h"
 
 namespace hauler {
@@ -14,6 +15,7 @@ namespace hauler {
 void registerMissionComponents(ComponentRegistry& registry) {
   registry.add<GameManager>("GameManager");
   registry.add<CompletionStars>("CompletionStars");
+  registry.add<ReplaySaver>("ReplaySaver");
   registry.add<OffroadGameManager>("OffroadGameManager");
   registry.add<CheckPointManager>("CheckPointManager");
   registry.add<CheckPointManager1>("CheckPointManager1");

@@ -1,6 +1,7 @@
 #include "platform/services.h"
 
 #include <algorithm>
+#include <sstream>
 
 namespace hauler {
 
@@ -33,6 +34,23 @@ float RandomSource::range(float minInclusive, float maxInclusive) {
   if (maxInclusive <= minInclusive) return minInclusive;
   std::uniform_real_distribution<float> d(minInclusive, maxInclusive);
   return d(engine_);
+}
+
+std::string RandomSource::state() const {
+  std::ostringstream out;
+  out << engine_;
+  return out.str();
+}
+
+bool RandomSource::setState(const std::string& text) {
+  std::istringstream in(text);
+  std::mt19937 read;
+  in >> read;
+  if (in.fail()) return false;
+  in >> std::ws;
+  if (!in.eof()) return false;
+  engine_ = read;
+  return true;
 }
 
 std::optional<std::string> GameConfig::text(std::string_view key) const {

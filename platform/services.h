@@ -29,6 +29,9 @@ class InputState {
 
   void setAxis(std::string_view name, float value);
   void press(std::string_view key);  // held from now on, pressed this frame
+  // Held from now on without a press this frame: a recorded run that starts
+  // with the key already down.
+  void hold(std::string_view key) { held_.emplace(key); }
   void release(std::string_view key);
   // Called at the start of every frame: "pressed" lasts one frame.
   void beginFrame() { pressed_.clear(); }
@@ -61,6 +64,10 @@ class RandomSource {
   int range(int minInclusive, int maxExclusive);
   // A uniform float in [minInclusive, maxInclusive].
   float range(float minInclusive, float maxInclusive);
+  // The generator's whole state as text, and back (false, unchanged, for a
+  // text that is not one): a recorded run starts where the game's stood.
+  [[nodiscard]] std::string state() const;
+  bool setState(const std::string& text);
 
  private:
   std::mt19937 engine_;

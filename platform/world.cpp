@@ -537,6 +537,7 @@ bool World::performLoad(const std::string& name, std::string& error) {
   for (auto& o : leaving) bury(std::move(o));
   flushGraveyard();
   activeScene_ = name;
+  ++sceneLoads_;
   endBuild(firstNew);
   return true;
 }

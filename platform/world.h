@@ -34,6 +34,7 @@
 namespace hauler {
 
 class AudioSystem;
+class RunReplays;
 class PrimaryAdNetwork;
 class SecondaryAdNetwork;
 
@@ -46,6 +47,9 @@ struct WorldServices {
   AudioSystem* audio = nullptr;
   PrimaryAdNetwork* primaryAds = nullptr;
   SecondaryAdNetwork* secondaryAds = nullptr;
+  // The front-end's keeper of the last level run's recording; null where
+  // runs are not kept.
+  RunReplays* replays = nullptr;
 };
 
 class World {
@@ -147,6 +151,8 @@ class World {
   // which case the current objects are kept.
   bool loadSceneNow(std::string_view name, std::string& error);
   [[nodiscard]] const std::string& activeSceneName() const { return activeScene_; }
+  // How many scenes have loaded: tells a reload of the same scene apart.
+  [[nodiscard]] std::uint64_t sceneLoads() const { return sceneLoads_; }
   [[nodiscard]] int activeSceneIndex() const;
 
   // ---- Physics ----
@@ -271,6 +277,7 @@ class World {
   std::vector<SceneObject*> moved_;  // null where a moved object was freed
 
   std::string activeScene_;
+  std::uint64_t sceneLoads_ = 0;
   std::string pendingLoad_;
   bool loadRequested_ = false;
 };

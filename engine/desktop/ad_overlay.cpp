@@ -51,16 +51,12 @@ bool AdOverlay::covering() const { return primary_.fullScreenAd() || secondary_.
 
 bool AdOverlay::pointerDown(const ScreenLayout& screen, float x, float y) {
   if (covering()) {
-    if (place(closeRect(), screen).contains(x, y)) {
-      if (!primary_.closeFullScreenAd()) secondary_.closeFullScreenAd();
-    } else if (!primary_.fullScreenAd()) {
-      secondary_.clickFullScreenAd();
-    }
+    act(place(closeRect(), screen).contains(x, y) ? AdAction::CloseFullScreen : AdAction::ClickFullScreen);
     return true;
   }
   if (auto b = secondary_.banner();
       b && b->visible && place(bannerRect(b->position, dimensionsOf(AdSize::Banner)), screen).contains(x, y)) {
-    secondary_.clickBanner();
+    act(AdAction::ClickBanner);
     return true;
   }
   for (const auto& b : primary_.banners())
@@ -79,8 +75,12 @@ std::vector<PixelRect> AdOverlay::visibleBanners(const ScreenLayout& screen) con
 
 bool AdOverlay::back() {
   if (!covering()) return false;
-  if (!primary_.closeFullScreenAd()) secondary_.closeFullScreenAd();
+  act(AdAction::CloseFullScreen);
   return true;
+}
+
+void AdOverlay::act(AdAction action) {
+  if (performAdAction(primary_, secondary_, action) && observer_) observer_(action);
 }
 
 void AdOverlay::draw(ImDrawList& list, const ScreenLayout& screen) const {

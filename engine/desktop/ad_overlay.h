@@ -4,6 +4,7 @@
 // a close button. Closing or clicking reports back to the network, which
 // sends the game its events in a later frame.
 
+#include <functional>
 #include <vector>
 
 #include "engine/desktop/frame_scene.h"
@@ -25,6 +26,8 @@ class AdOverlay {
   bool pointerDown(const ScreenLayout& screen, float x, float y);
   // The back key closes a full-screen ad, as on a phone.
   bool back();
+  // Told of every action the player takes on an ad (a run recorder listens).
+  void setActionObserver(std::function<void(AdAction)> observer) { observer_ = std::move(observer); }
 
   void draw(ImDrawList& list, const ScreenLayout& screen) const;
 
@@ -42,6 +45,9 @@ class AdOverlay {
  private:
   SimulatedPrimaryNetwork& primary_;
   SimulatedSecondaryNetwork& secondary_;
+  std::function<void(AdAction)> observer_;
+
+  void act(AdAction action);
 };
 
 }  // namespace hauler

@@ -90,6 +90,7 @@ DesktopSession::DesktopSession(Runtime& runtime, DesktopWindow& window, SessionO
       ads_(runtime.primaryAds(), runtime.secondaryAds()),
       mixer_(options.contentDir, options.audio),
       measureWork_(options.measureWork),
+      playback_(options.playback),
       contentDir_(options.contentDir) {
   if (!mixer_.silentReason().empty()) std::fprintf(stderr, "hauler: %s\n", mixer_.silentReason().c_str());
   followLanguage();
@@ -159,6 +160,11 @@ void DesktopSession::handleEvents() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) open_ = false;
+    if (playback_) {
+      if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11)
+        window_.setFullscreen((SDL_GetWindowFlags(window_.sdl()) & SDL_WINDOW_FULLSCREEN) == 0);
+      continue;
+    }
     handlePointer(e);
     if (const std::string key = pads_.handle(e); !key.empty() && !ads_.covering()) pressShortcut(key);
     if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11) {
@@ -186,14 +192,7 @@ void DesktopSession::applyPointerMode() {
 
 bool DesktopSession::frame(int steps) {
   handleEvents();
-  const TouchDrive touch = ui_.applyDrive(scene_);
-  const PadDrive pad = pads_.drive();
-  keys_.applyAxes(runtime_.input(), touch.steer + pad.steer, touch.throttle + pad.throttle,
-                  touch.handBrake || pad.handBrake);
-  // The player's steering sensitivity scales every steering source.
-  const float sensitivity = static_cast<float>(readOption(runtime_.settings(), GameOption::Sensitivity)) / 100;
-  runtime_.input().setAxis(VehicleDriveController::kSteerAxis,
-                           runtime_.input().axis(VehicleDriveController::kSteerAxis) * sensitivity);
+  if (!playback_) applyDrive();
   const std::size_t pagesBefore = runtime_.app().openedPages.size();
   for (int i = 0; i < steps; ++i) runtime_.step();
   stats_.gameFrames += steps;
@@ -210,6 +209,17 @@ bool DesktopSession::frame(int steps) {
   scene_.draw.seconds = static_cast<float>(ticksToSeconds(runtime_.frameTicks() * steps));
   draw();
   return open_;
+}
+
+void DesktopSession::applyDrive() {
+  const TouchDrive touch = ui_.applyDrive(scene_);
+  const PadDrive pad = pads_.drive();
+  keys_.applyAxes(runtime_.input(), touch.steer + pad.steer, touch.throttle + pad.throttle,
+                  touch.handBrake || pad.handBrake);
+  // The player's steering sensitivity scales every steering source.
+  const float sensitivity = static_cast<float>(readOption(runtime_.settings(), GameOption::Sensitivity)) / 100;
+  runtime_.input().setAxis(VehicleDriveController::kSteerAxis,
+                           runtime_.input().axis(VehicleDriveController::kSteerAxis) * sensitivity);
 }
 
 void DesktopSession::followLanguage() {
@@ -238,7 +248,11 @@ void DesktopSession::draw() {
 
 bool DesktopSession::run(std::optional<double> seconds, const std::filesystem::path& screenshot, std::string& error) {
   const Ticks frameTicks = runtime_.frameTicks();
-  const std::int64_t target = seconds ? (secondsToTicks(*seconds) + frameTicks - 1) / frameTicks : -1;
+  return runFrames(seconds ? (secondsToTicks(*seconds) + frameTicks - 1) / frameTicks : -1, screenshot, error);
+}
+
+bool DesktopSession::runFrames(std::int64_t target, const std::filesystem::path& screenshot, std::string& error) {
+  const Ticks frameTicks = runtime_.frameTicks();
   const double countsPerTick = static_cast<double>(SDL_GetPerformanceFrequency()) / kTicksPerSecond;
   Uint64 last = SDL_GetPerformanceCounter();
   Ticks owed = frameTicks;  // the first game frame runs before the first drawing

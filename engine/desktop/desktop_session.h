@@ -9,7 +9,9 @@
 // has accumulated (at most kMaxStepsPerFrame, so a slow machine slows the
 // game instead of stalling it), the sound's players, then the drawing.
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -35,6 +37,9 @@ struct SessionOptions {
   // Waits for each drawn frame to finish and records the frame's work
   // (events, game frames, drawing) apart from the pacing.
   bool measureWork = false;
+  // A recording plays the game: the player's keys, pointer and controllers
+  // do not reach it (the window still closes and goes full screen).
+  bool playback = false;
 };
 
 // Frame times of the displayed frames and the process's memory. The paced
@@ -76,6 +81,10 @@ class DesktopSession {
   // have passed; then writes the last frame to `screenshot` when given.
   // Returns false with a message when the screenshot cannot be written.
   bool run(std::optional<double> seconds, const std::filesystem::path& screenshot, std::string& error);
+  // The same, ending after `frames` game frames at most (-1: no limit).
+  bool runFrames(std::int64_t frames, const std::filesystem::path& screenshot, std::string& error);
+  // Told of each action the player takes on an ad (a run recorder listens).
+  void setAdObserver(std::function<void(AdAction)> observer) { ads_.setActionObserver(std::move(observer)); }
 
   [[nodiscard]] const FrameStats& stats() const { return stats_; }
   [[nodiscard]] FrameStats& stats() { return stats_; }
@@ -87,6 +96,8 @@ class DesktopSession {
 
  private:
   void handleEvents();
+  // The player's touch controls, controllers and keys onto the drive axes.
+  void applyDrive();
   void handlePointer(const SDL_Event& e);
   void pressShortcut(const std::string& key);
   void applyPointerMode();
@@ -105,6 +116,7 @@ class DesktopSession {
   FrameScene scene_;
   FrameStats stats_;
   bool measureWork_ = false;
+  bool playback_ = false;
   bool open_ = true;
   std::filesystem::path contentDir_;
   std::int32_t language_ = -1;  // index shown; -1 before the first

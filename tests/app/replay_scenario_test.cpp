@@ -109,7 +109,12 @@ TEST_F(ReplayScenario, RecordingsThatDoNotFitAreRefused) {
       {"another build", [](nlohmann::json& j) { j["engine"] = "hauler-0.1.0 Emscripten-wasm32 clang-17.0 bullet-324"; },
        "the replay was recorded by another build (hauler-0.1.0 Emscripten-wasm32"},
       {"not a replay", [](nlohmann::json& j) { j["format"] = "something"; }, "is not a hauler replay"},
-      {"newer format", [](nlohmann::json& j) { j["version"] = 2; }, "has format version 2; this build reads version 1"},
+      {"newer format", [](nlohmann::json& j) { j["version"] = 3; },
+       "has format version 3; this build reads versions 1 to 2"},
+      {"bad random state", [](nlohmann::json& j) { j["start"]["random"] = "12 34"; }, "random state that is not one"},
+      {"bad ad action", [](nlohmann::json& j) { j["frames"][0]["ads"] = {"tap"}; }, "unknown ad action 'tap'"},
+      {"keys held after the start", [](nlohmann::json& j) { j["frames"][1]["held"] = {"W"}; },
+       "keys held at the start"},
       {"frames out of order", [](nlohmann::json& j) { j["frames"][1]["f"] = 0; }, "out of order"},
       {"frame past the end", [](nlohmann::json& j) { j["frames"].back()["f"] = j["frameCount"]; }, "out of order"},
       {"missing field", [](nlohmann::json& j) { j.erase("start"); }, "is malformed"},
@@ -134,7 +139,7 @@ TEST_F(ReplayScenario, RecordingsThatDoNotFitAreRefused) {
 
 TEST(ReplayOptions, RecordAndReplayNeedTheirCompanions) {
   const std::pair<std::vector<std::string>, const char*> cases[] = {
-      {{"--record", "r.json"}, "option --record needs --autoplay with one level, such as city:3"},
+      {{"--record", "r.json", "--headless"}, "option --record records a player in a window, or the autopilot"},
       {{"--record", "r.json", "--autoplay", "city:0-1"}, "option --record needs --autoplay with one level"},
       {{"--record", "r.json", "--autoplay", "city:0", "--data-dir", "d"}, "cannot be combined with --data-dir"},
       {{"--replay", "r.json", "--autoplay", "city:0"}, "option --replay cannot be combined with --autoplay"},
@@ -142,6 +147,8 @@ TEST(ReplayOptions, RecordAndReplayNeedTheirCompanions) {
   for (const auto& [args, message] : cases)
     EXPECT_NE(parseOptions(args).error.find(message), std::string::npos) << parseOptions(args).error;
   EXPECT_EQ(parseOptions({"--replay", "r.json"}).options.replay, "r.json");
+  // In a window, a player's run, on the player's own save data.
+  EXPECT_EQ(parseOptions({"--record", "r.json", "--data-dir", "d"}).error, "");
 }
 
 }  // namespace

@@ -45,12 +45,17 @@ TEST(DollarsControllers, ShowsTheStoredCoinsEachTimeThePanelOpens) {
     panel = &w.create("Panel");
     panel->add<DollarsControllers>([&](DollarsControllers& d) { d.dollers = label; });
   });
-  EXPECT_EQ(label->text, "0");
+  // Nothing the game does writes the total: without one, no bare "0".
+  EXPECT_EQ(label->text, "");
   rt.settings().set("dollars", 42);
   panel->setActive(false);
-  EXPECT_EQ(label->text, "0");
+  EXPECT_EQ(label->text, "");
   panel->setActive(true);
   EXPECT_EQ(label->text, "42");
+  rt.settings().set("dollars", 0);
+  panel->setActive(false);
+  panel->setActive(true);
+  EXPECT_EQ(label->text, "0");
 }
 
 }  // namespace
