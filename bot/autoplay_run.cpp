@@ -190,7 +190,11 @@ AutoplayResult playOne(World& world, const std::function<void()>& step, const Au
   world.random().seed(plan.seed ^
                       (static_cast<std::uint32_t>(l.env) * 7919u + static_cast<std::uint32_t>(l.level)) * 2654435761u);
   AutoplayResult r = autoplayLevel(world, step, l, plan.truck.value_or(defaultTruck(l.level)), plan.stop, plan.crash);
-  if (plan.save) r.saved = plan.save->takeWrites();
+  if (plan.save) {
+    // The level's own earnings, whatever other copies saved meanwhile.
+    r.cash = static_cast<std::int32_t>(plan.save->levelChange("Cash"));
+    r.saved = plan.save->takeWrites();
+  }
   return r;
 }
 

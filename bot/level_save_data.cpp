@@ -13,7 +13,16 @@ std::int32_t LevelSaveData::get(std::string_view key) const {
   return base_->get(key);
 }
 
-void LevelSaveData::set(std::string_view key, std::int32_t value) { level_.insert_or_assign(std::string(key), value); }
+void LevelSaveData::set(std::string_view key, std::int32_t value) {
+  if (!level_.contains(key)) before_.insert_or_assign(std::string(key), base_->get(key));
+  level_.insert_or_assign(std::string(key), value);
+}
+
+std::int64_t LevelSaveData::levelChange(std::string_view key) const {
+  const auto written = level_.find(key);
+  if (written == level_.end()) return 0;
+  return std::int64_t{written->second} - before_.find(key)->second;
+}
 
 bool LevelSaveData::has(std::string_view key) const { return level_.count(key) > 0 || base_->has(key); }
 
@@ -22,6 +31,7 @@ bool LevelSaveData::save() { return base_->save(); }
 LevelSaveData::Writes LevelSaveData::takeWrites() {
   Writes out(level_.begin(), level_.end());
   level_.clear();
+  before_.clear();
   return out;
 }
 

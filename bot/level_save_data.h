@@ -30,6 +30,10 @@ class LevelSaveData final : public StoredSettings {
   bool save() override;
   [[nodiscard]] const std::string& lastError() const override { return base_->lastError(); }
 
+  // What the current level's writes changed a key by: its last write less
+  // the value it wrote over first. Other copies' saves that arrive during
+  // the level are not in it.
+  [[nodiscard]] std::int64_t levelChange(std::string_view key) const;
   // The current level's writes, in key order; the next level starts clean.
   [[nodiscard]] Writes takeWrites();
   // One level's writes onto the real store, merged with what earlier
@@ -38,8 +42,9 @@ class LevelSaveData final : public StoredSettings {
 
  private:
   std::unique_ptr<StoredSettings> base_;
-  std::map<std::string, std::int32_t, std::less<>> level_;  // this level's writes
-  std::map<std::string, std::int32_t, std::less<>> found_;  // what every level read, for keys applied
+  std::map<std::string, std::int32_t, std::less<>> level_;   // this level's writes
+  std::map<std::string, std::int32_t, std::less<>> before_;  // what each first wrote over
+  std::map<std::string, std::int32_t, std::less<>> found_;   // what every level read, for keys applied
 };
 
 }  // namespace hauler

@@ -12,7 +12,9 @@ namespace hauler {
 class ReplaySaver : public ScriptComponent {
  public:
   static void describe(TypeBuilder<ReplaySaver>& t) {
-    t.field("button", &ReplaySaver::button).field("message", &ReplaySaver::message).method("SaveReplay", &ReplaySaver::SaveReplay);
+    t.field("button", &ReplaySaver::button)
+        .field("message", &ReplaySaver::message)
+        .method("SaveReplay", &ReplaySaver::SaveReplay);
   }
 
   void onEnabled() override;

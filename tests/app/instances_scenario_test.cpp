@@ -54,12 +54,13 @@ class TempFolder {
 // Every completed level pays this much "Cash".
 constexpr std::int64_t kReward = 750;
 
-// A row of an autoplay table. (Its cash column is read from the store, which
-// also shows what other copies saved meanwhile, so the rows' outcomes count.)
+// A row of an autoplay table: its cash column is what its own level earned,
+// whatever other copies saved meanwhile.
 struct Row {
   std::string env;
   int level = 0;
   bool completed = false;
+  std::int64_t cash = -1;
 };
 
 std::vector<Row> tableRows(const std::string& output) {
@@ -72,6 +73,7 @@ std::vector<Row> tableRows(const std::string& output) {
     if (!(words >> r.env >> r.level >> truck >> outcome)) continue;
     if (r.env != "city" && r.env != "offroad" && r.env != "parking") continue;
     r.completed = outcome == "completed";
+    for (std::string word; words >> word;) r.cash = std::atoll(word.c_str());
     rows.push_back(r);
   }
   return rows;
@@ -125,6 +127,7 @@ TEST(Instances, EveryCopyOnOneSaveFolderKeepsWhatItEarned) {
     }
     for (const auto& [key, value] : expectedFile(rows))
       EXPECT_EQ(test::storedValueInFile(data.settings(), key), value) << key;
+    for (const Row& r : rows) EXPECT_EQ(r.cash, r.completed ? kReward : 0) << r.env << " " << r.level;
   }
 }
 

@@ -39,7 +39,8 @@ class WindowedReplayScenario : public test::DesktopTest {
     return r.options;
   }
   std::unique_ptr<Runtime> game(const Options& o) {
-    std::unique_ptr<Runtime> rt = makeGameRuntime(o, SaveData::OnlyWhenGiven, printLogLines(log_, LogLevel::Quiet), log_);
+    std::unique_ptr<Runtime> rt =
+        makeGameRuntime(o, SaveData::OnlyWhenGiven, printLogLines(log_, LogLevel::Quiet), log_);
     EXPECT_TRUE(loadContent(*rt, o, log_)) << log_.str();
     return rt;
   }
@@ -53,7 +54,8 @@ class WindowedReplayScenario : public test::DesktopTest {
   // Drawn frames of four game frames until `done` holds, at most `limit` game frames.
   template <class Done>
   bool playUntil(Done done, int limit) {
-    for (int i = 0; i < limit && !done(); i += DesktopSession::kMaxStepsPerFrame) play(DesktopSession::kMaxStepsPerFrame);
+    for (int i = 0; i < limit && !done(); i += DesktopSession::kMaxStepsPerFrame)
+      play(DesktopSession::kMaxStepsPerFrame);
     return done();
   }
   // Headless in this process; in a window, the game's own executable (one
@@ -102,8 +104,8 @@ TEST_F(WindowedReplayScenario, APlayersLevelPlaysBackAsPlayedHeadlessAndInAWindo
   pushKey(SDL_KEYUP, SDLK_d);
   pushKey(SDL_KEYDOWN, SDLK_p);
   pushKey(SDL_KEYUP, SDLK_p);
-  const bool adShown =
-      playUntil([&] { return runtime.primaryAds().fullScreenAd() || runtime.secondaryAds().fullScreenPlacement(); }, 120);
+  const bool adShown = playUntil(
+      [&] { return runtime.primaryAds().fullScreenAd() || runtime.secondaryAds().fullScreenPlacement(); }, 120);
   if (adShown) click(AdOverlay::closeRect());
   play(30);
   pushKey(SDL_KEYDOWN, SDLK_p);
@@ -135,8 +137,8 @@ TEST_F(WindowedReplayScenario, TheCompletionPanelSavesTheRunItEnded) {
   struct Case {
     const char* what;
     AutoplayLevel level;
-    bool folder;         // the keeper has a save folder
-    const char* shown;   // the panel's message starts so
+    bool folder;        // the keeper has a save folder
+    const char* shown;  // the panel's message starts so
   };
   const Case cases[] = {
       {"city", {AutoplayEnv::City, 0}, true, "Replay saved\nGamePlay-0-1.json"},

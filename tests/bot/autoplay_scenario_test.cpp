@@ -89,6 +89,40 @@ TEST(AutoplayTest, WorkerProcessesGiveTheTableAndSaveDataOfOneProcess) {
   EXPECT_EQ(cash[1], 4 * 750);
 }
 
+// Another copy's saves, taken in while a level plays (as a store's poll
+// does), are not the level's: each row shows what its own level earned.
+TEST(AutoplayTest, EachRowShowsItsOwnLevelsCashWhateverAnotherCopySavesMeanwhile) {
+  RuntimeOptions o = AutoplayRun::options();
+  auto base = std::make_unique<MemoryStore>();
+  MemoryStore* shared = base.get();
+  auto store = std::make_unique<LevelSaveData>(std::move(base));
+  LevelSaveData* save = store.get();
+  o.settings = std::move(store);
+  Runtime rt(std::move(o));
+  rt.scenes().addBuilder(PracticeLevel::kScene, PracticeLevel::build);
+  int frame = 0;
+  rt.addFrameHook([&](Runtime&) {
+    if (++frame % 100 == 0) shared->set("Cash", shared->get("Cash") + 5000);
+  });
+  AutoplayPlan plan = AutoplayRun::plan("city:19-20");
+  plan.jobs = 1;
+  plan.save = save;
+  std::ostringstream out, err;
+  EXPECT_EQ(autoplay(
+                rt.world(), [&rt] { rt.step(); }, plan, out, err),
+            0)
+      << out.str() << err.str();
+  std::istringstream lines(out.str());
+  int rows = 0;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("city ", 0) == 0) {
+      ++rows;
+      EXPECT_EQ(line.substr(line.size() - 5), "  750") << line;
+    }
+  EXPECT_EQ(rows, 2) << out.str();
+  EXPECT_GT(frame, 100) << "the other copy saved during the run";
+}
+
 TEST(AutoplayTest, ALevelNotCompletedGivesANonZeroStatusAndSaysWhy) {
   AutoplayRun run;
   EXPECT_EQ(run.play("city:20", 9), 1);
