@@ -118,10 +118,16 @@ TEST_F(TranslationsTest, TheShippedTablesCoverTheGame) {
   for (const std::string& key : sceneTextKeys())
     EXPECT_TRUE(english->has(key)) << "'" << key
                                    << "' is not in content/lang/en.json (python3 tools/lang_texts.py --update)";
-  std::ifstream in(kContent / "lang" / "de.json");
-  const nlohmann::json de = nlohmann::json::parse(in);
+  auto table = [](const char* code) {
+    std::ifstream in(kContent / "lang" / (std::string(code) + ".json"));
+    return nlohmann::json::parse(in);
+  };
+  const nlohmann::json en = table("en"), de = table("de");
   for (const auto& [key, value] : de.items())
     EXPECT_TRUE(english->has(key)) << "de.json: '" << key << "' is no English text";
+  // German is complete: every English text has its translation.
+  for (const auto& [key, value] : en.items())
+    EXPECT_TRUE(de.contains(key) && !de[key].get<std::string>().empty()) << "de.json has no '" << key << "'";
   EXPECT_EQ(languages()[0].code, "en");
 }
 

@@ -30,6 +30,10 @@ TEST(MenuHud, SoundStateTruckNamesAndTheCashANewTruckNeeds) {
     SceneObject* o = rt.world().findNamed(path);
     return o && o->get<TextLabel>() ? o->get<TextLabel>()->text : std::string("(not showing)");
   };
+  // The menu's top corners: the cash with its sign on the right, and on the
+  // left, under the banner, no bare "0" of a coin total nothing writes.
+  const std::pair<const char*, const char*> corner[] = {{"CashLabel", "$1000"}, {"Coins", ""}};
+  for (const auto& [path, text] : corner) EXPECT_EQ(label(path), text) << path;
   auto* sound = rt.world().findNamed("Sound")->get<ButtonWidget>();
   EXPECT_EQ(sound->label, "Sound: on");
   ASSERT_TRUE(rt.press("Sound"));
