@@ -12,29 +12,17 @@
 #include "engine/host_os.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  const hauler::ParseResult parsed = hauler::parseOptions(args);
-  if (!parsed.error.empty()) {
-    std::cerr << "hauler: " << parsed.error << "\n";
-    return 2;
-  }
-  if (parsed.options.help) {
-    std::cout << hauler::usage();
-    return 0;
-  }
-  if (parsed.options.version) {
-    std::cout << hauler::versionLine() << "\n";
-    return 0;
-  }
+  const hauler::CommandLine line = hauler::readCommandLine({argv + 1, argv + argc}, std::cout, std::cerr);
+  if (line.exitStatus) return *line.exitStatus;
+  const hauler::Options& options = line.options;
   // Before the window opens: SDL leaves a handler it finds in place, so a
   // window too ends through the run loop and saves.
   hauler::host::catchStopSignals();
-  const hauler::Options& o = parsed.options;
-  if (!o.autoplay.empty())
-    return (o.record.empty() ? hauler::runAutoplay : hauler::runRecorded)(o, std::cout, std::cerr);
+  if (!options.autoplay.empty())
+    return (options.record.empty() ? hauler::runAutoplay : hauler::runRecorded)(options, std::cout, std::cerr);
   // A window when one opens (a recording or a replay in one too), else headless.
-  if (!o.headless)
-    if (const std::optional<int> status = hauler::runWindowed(o, std::cout, std::cerr)) return *status;
-  if (!o.replay.empty()) return hauler::runReplay(o, std::cout, std::cerr);
-  return hauler::runHeadless(o, std::cout, std::cerr);
+  if (!options.headless)
+    if (const std::optional<int> status = hauler::runWindowed(options, std::cout, std::cerr)) return *status;
+  if (!options.replay.empty()) return hauler::runReplay(options, std::cout, std::cerr);
+  return hauler::runHeadless(options, std::cout, std::cerr);
 }
