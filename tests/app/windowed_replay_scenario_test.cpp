@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "app/options.h"
@@ -134,23 +135,29 @@ TEST_F(WindowedReplayScenario, APlayersLevelPlaysBackAsPlayedHeadlessAndInAWindo
 }
 
 TEST_F(WindowedReplayScenario, TheCompletionPanelSavesTheRunItEnded) {
+  // A save folder in whose place a file stands cannot hold replays.
+  std::ofstream(dir_ / "taken") << "a file";
   struct Case {
     const char* what;
     AutoplayLevel level;
-    bool folder;        // the keeper has a save folder
+    fs::path folder;    // the keeper's save folder; empty: none
     const char* shown;  // the panel's message starts so
   };
   const Case cases[] = {
-      {"city", {AutoplayEnv::City, 0}, true, "Replay saved\nGamePlay-0-1.json"},
-      {"parking", {AutoplayEnv::Parking, 3}, true, "Replay saved\nGamePlayParking-3-1.json"},
-      {"no save folder", {AutoplayEnv::City, 0}, false, "Could not save the replay\nthis game keeps no save folder"},
+      {"city", {AutoplayEnv::City, 0}, dir_, "Replay saved\nGamePlay-0-1.json"},
+      {"parking", {AutoplayEnv::Parking, 3}, dir_, "Replay saved\nGamePlayParking-3-1.json"},
+      {"no save folder", {AutoplayEnv::City, 0}, {}, "Could not save the replay\nthis game keeps no save folder"},
+      {"a file in the folder's place",
+       {AutoplayEnv::City, 0},
+       dir_ / "taken",
+       "Could not save the replay\ncannot make the folder "},
   };
+  const std::string saved = "Replay saved\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::unique_ptr<Runtime> rt = game(options({}));
     Runtime& runtime = *rt;
-    RunKeeper runs(runtime, gameLevelProbe(), engineId(), contentHash(HAULER_TEST_CONTENT_DIR),
-                   c.folder ? dir_ : fs::path());
+    RunKeeper runs(runtime, gameLevelProbe(), engineId(), contentHash(HAULER_TEST_CONTENT_DIR), c.folder);
     const AutoplayResult r = autoplayLevel(
         runtime.world(), [&runtime] { runtime.step(); }, c.level, defaultTruck(c.level.level), [] { return false; });
     ASSERT_EQ(r.outcome, AutoplayOutcome::Completed);
@@ -159,9 +166,10 @@ TEST_F(WindowedReplayScenario, TheCompletionPanelSavesTheRunItEnded) {
     ASSERT_TRUE(runtime.press("SaveReplay"));
     const SceneObject* message = runtime.world().findNamed("ReplayMessage");
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(message->get<TextLabel>()->text, c.shown);
-    if (!c.folder) continue;
-    const fs::path file = dir_ / RunKeeper::kFolder / std::string(c.shown).substr(std::string("Replay saved\n").size());
+    const std::string& text = message->get<TextLabel>()->text;
+    EXPECT_EQ(text.rfind(c.shown, 0), 0u) << text;
+    if (text.rfind(saved, 0) != 0) continue;
+    const fs::path file = dir_ / RunKeeper::kFolder / text.substr(saved.size());
     ASSERT_TRUE(fs::exists(file));
     std::string out;
     EXPECT_EQ(replay(file, false, out), 0) << out;
