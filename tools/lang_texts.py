@@ -17,7 +17,8 @@ CODE_TEXTS = [
     "{} km/h", "Hits {}/{}", "Cash {}", "Checkpoint", "Gate open", "Fuel stop", "Hitching area",
     "Trailer hitched", "Tanker hitched", "The cargo fell off", "Time's up", "Too many hits",
     "You hit someone", "Needs ${} more", "Sound: on", "Sound: off", "New best time: {}",
-    "Time {}  best {}", "HAND", "BRAKE", "GAS", "Chase", "Cab", "Top-down", "{} %", "Replay saved",
+    "Time {}  best {}", "HAND", "BRAKE", "GAS", "Chase", "Cab", "Top-down", "{} %",
+    "Buttons", "Wheel", "Tilt", "Default keys restored", "That key cannot be bound", "Replay saved",
     "Could not save the replay",
 ]
 

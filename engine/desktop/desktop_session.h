@@ -99,7 +99,7 @@ class DesktopSession {
   // The player's touch controls, controllers and keys onto the drive axes.
   void applyDrive();
   void handlePointer(const SDL_Event& e);
-  void pressShortcut(const std::string& key);
+  void pressShortcut(DriveAction action);
   void applyPointerMode();
   void draw();
   // Loads the stored language's table when it differs from the one shown.
