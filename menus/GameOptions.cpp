@@ -13,7 +13,7 @@ struct OptionButton {
   std::int32_t steps;  // how many of the option's steps a press moves it
 };
 
-constexpr std::array<OptionButton, 8> kOptionButtons{{
+constexpr std::array<OptionButton, 9> kOptionButtons{{
     {"MusicDown", GameOption::MusicVolume, -1},
     {"MusicUp", GameOption::MusicVolume, 1},
     {"EffectsDown", GameOption::EffectsVolume, -1},
@@ -22,9 +22,11 @@ constexpr std::array<OptionButton, 8> kOptionButtons{{
     {"SensitivityUp", GameOption::Sensitivity, 1},
     {"CameraNext", GameOption::Camera, 1},
     {"LanguageNext", GameOption::Language, 1},
+    {"GraphicsNext", GameOption::Graphics, 1},
 }};
 
 constexpr std::array<std::string_view, 3> kCameraNames{"Chase", "Cab", "Top-down"};
+constexpr std::array<std::string_view, 3> kGraphicsNames{"Low", "Medium", "High"};
 // The languages as they name themselves (engine/translations.cpp keeps the same order).
 constexpr std::array<std::string_view, 2> kLanguageNames{"English", "Deutsch"};
 
@@ -40,6 +42,7 @@ void GameOptions::describe(TypeBuilder<GameOptions>& t) {
       .field("sensitivityValue", &GameOptions::sensitivityValue)
       .field("cameraValue", &GameOptions::cameraValue)
       .field("languageValue", &GameOptions::languageValue)
+      .field("graphicsValue", &GameOptions::graphicsValue)
       .method("OptionsFunc", &GameOptions::OptionsFunc);
 }
 
@@ -64,8 +67,9 @@ void GameOptions::OptionsFunc(const std::string& name) {
 void GameOptions::step(GameOption option, std::int32_t steps) {
   const GameOptionInfo& info = optionInfo(option);
   std::int32_t value = readOption(settings(), option) + steps * info.step;
-  // The views and languages go round; the levels stop at their ends.
-  if (option == GameOption::Camera || option == GameOption::Language) value = value > info.max ? info.min : value;
+  // The views, languages and graphics go round; the levels stop at their ends.
+  if (option == GameOption::Camera || option == GameOption::Language || option == GameOption::Graphics)
+    value = value > info.max ? info.min : value;
   writeOption(settings(), option, value);
   settings().save();
   showValues();
@@ -82,6 +86,8 @@ void GameOptions::showValues() {
        std::string(kCameraNames[static_cast<std::size_t>(readOption(settings(), GameOption::Camera))]));
   show(languageValue, "languageValue",
        std::string(kLanguageNames[static_cast<std::size_t>(readOption(settings(), GameOption::Language))]));
+  show(graphicsValue, "graphicsValue",
+       std::string(kGraphicsNames[static_cast<std::size_t>(readOption(settings(), GameOption::Graphics))]));
 }
 
 }  // namespace hauler

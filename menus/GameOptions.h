@@ -1,6 +1,7 @@
 #pragma once
 // The options screen of the menu: music and effects volume, steering
-// sensitivity, the drive camera's view and the language, each stepped by
+// sensitivity, the drive camera's view, the language and the graphics
+// quality (what the window's renderer draws at), each stepped by
 // its buttons and kept in the store at once (platform/game_options.h); the
 // labels show the values. "Options" on the main panel opens it, "Back"
 // returns to the main panel.
@@ -28,6 +29,7 @@ class GameOptions : public ScriptComponent {
   Ref<TextLabel> sensitivityValue;
   Ref<TextLabel> cameraValue;
   Ref<TextLabel> languageValue;
+  Ref<TextLabel> graphicsValue;
 
  private:
   void step(GameOption option, std::int32_t steps);

@@ -52,13 +52,14 @@ TEST_F(OptionsScenario, EveryOptionIsKeptAndAppliedAfterARestart) {
     EXPECT_EQ(text(*rt, "MusicValue"), "80 %");
     for (const char* button :
          {"MusicDown", "MusicDown", "MusicDown", "EffectsDown", "SensitivityUp", "SensitivityUp", "SensitivityUp",
-          "SensitivityUp", "SensitivityUp", "SensitivityUp", "CameraNext", "LanguageNext"})
+          "SensitivityUp", "SensitivityUp", "SensitivityUp", "CameraNext", "LanguageNext", "GraphicsNext"})
       ASSERT_TRUE(rt->press(button)) << button;
     EXPECT_EQ(text(*rt, "MusicValue"), "50 %");
     EXPECT_EQ(text(*rt, "EffectsValue"), "90 %");
     EXPECT_EQ(text(*rt, "SensitivityValue"), "150 %");  // held at its top
     EXPECT_EQ(text(*rt, "CameraValue"), "Cab");
     EXPECT_EQ(text(*rt, "LanguageValue"), "Deutsch");
+    EXPECT_EQ(text(*rt, "GraphicsValue"), "Low");  // from high, round to the first
     ASSERT_TRUE(rt->press("Back"));
     rt->step();
     ASSERT_NE(rt->world().findNamed("MainMenuPanal"), nullptr);
@@ -69,7 +70,8 @@ TEST_F(OptionsScenario, EveryOptionIsKeptAndAppliedAfterARestart) {
   const std::unique_ptr<Runtime> rt = start();
   const std::pair<GameOption, std::int32_t> kept[] = {{GameOption::MusicVolume, 50},  {GameOption::EffectsVolume, 90},
                                                       {GameOption::Sensitivity, 150}, {GameOption::Camera, 1},
-                                                      {GameOption::Language, 1},      {GameOption::Music, 0}};
+                                                      {GameOption::Language, 1},      {GameOption::Music, 0},
+                                                      {GameOption::Graphics, 0}};
   for (const auto& [option, value] : kept)
     EXPECT_EQ(readOption(rt->settings(), option), value) << optionInfo(option).key;
 
