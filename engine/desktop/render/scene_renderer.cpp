@@ -54,12 +54,13 @@ bool braking(const VehicleDriveController& v) {
   return c.brake > 0.05f || c.handBrake;
 }
 
-// A dome of latitude rings, coloured from the horizon to the zenith, with a
-// skirt below the horizon in the horizon's colour.
+// A dome of latitude rings, coloured from the horizon to the zenith. Below
+// the horizon the view is cleared to the horizon's colour: a skirt there
+// would cost a depth test for every pixel of the ground it lies behind.
 MeshData skyDomeMesh() {
   MeshData m;
-  constexpr int kRings = 8, kSegments = 16;
-  const float elevations[kRings + 1] = {-0.5f, -0.05f, 0.0f, 0.06f, 0.15f, 0.3f, 0.5f, 0.75f, 1.5707963f};
+  constexpr int kRings = 6, kSegments = 16;
+  const float elevations[kRings + 1] = {0.0f, 0.06f, 0.15f, 0.3f, 0.5f, 0.75f, 1.5707963f};
   for (int r = 0; r <= kRings; ++r) {
     const float e = elevations[r];
     const float t = std::sqrt(std::clamp(std::sin(e), 0.0f, 1.0f));
@@ -316,6 +317,7 @@ void SceneRenderer::draw(const SceneDraw& scene, int width, int height) {
   glDepthFunc(GL_LESS);
   const Mat4 lookup = drawShadows(scene, focus, sunTravel, rebuilt);
   target_.begin(width, height);
+  glClearColor(kSky.r, kSky.g, kSky.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   // Lit world, near and small things first so that the depth test spares
