@@ -71,8 +71,8 @@ void GameOptions::step(GameOption option, std::int32_t steps) {
   const GameOptionInfo& info = optionInfo(option);
   std::int32_t value = readOption(settings(), option) + steps * info.step;
   // The choices go round; the levels stop at their ends.
-  const bool choice = option == GameOption::Camera || option == GameOption::Language || option == GameOption::Controls ||
-                      option == GameOption::Graphics;
+  const bool choice = option == GameOption::Camera || option == GameOption::Language ||
+                      option == GameOption::Controls || option == GameOption::Graphics;
   if (choice && value > info.max) value = info.min;
   // Tilt is offered only where the device can tell it.
   if (option == GameOption::Controls && value == static_cast<std::int32_t>(ControlScheme::Tilt) &&

@@ -116,8 +116,7 @@ TEST_F(OptionsScenario, EveryOptionIsKeptAndAppliedAfterARestart) {
   const std::pair<GameOption, std::int32_t> kept[] = {{GameOption::MusicVolume, 50},  {GameOption::EffectsVolume, 90},
                                                       {GameOption::Sensitivity, 150}, {GameOption::Camera, 1},
                                                       {GameOption::Language, 1},      {GameOption::Music, 0},
-                                                      {GameOption::Controls, 2},
-                                                      {GameOption::Graphics, 0}};
+                                                      {GameOption::Controls, 2},      {GameOption::Graphics, 0}};
   for (const auto& [option, value] : kept)
     EXPECT_EQ(readOption(rt->settings(), option), value) << optionInfo(option).key;
   const KeyBindings keys = KeyBindings::read(rt->settings());
