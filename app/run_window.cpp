@@ -99,6 +99,7 @@ std::optional<int> runWindowed(const Options& options, std::ostream& out, std::o
   DesktopSession session(runtime, *window, {content, true, options.stats});
   session.setAdObserver([&runs](AdAction action) { runs.adAction(action); });
   session.stats().loadMs = startMs;
+  session.stats().sceneMs = startMs;
   const bool ok = session.run(seconds, options.screenshot, error);
   if (!ok) err << "hauler: " << error << "\n";
   saveOnExit(runtime, err);
