@@ -180,7 +180,7 @@ class Kinds {
   explicit Kinds(const Json* kinds) : kinds_(kinds) {}
 
   void apply(std::string_view kind, Json& object) const {
-    if (!kinds_) return;
+    if (!has(kind)) return;
     auto it = kinds_->find(std::string(kind));
     if (it == kinds_->end()) return;
     for (auto k = it->begin(); k != it->end(); ++k) {
@@ -194,11 +194,13 @@ class Kinds {
     }
   }
 
+  [[nodiscard]] bool has(std::string_view kind) const { return kinds_ && kinds_->contains(std::string(kind)); }
+
   static void check(const Json& kinds) {
-    static constexpr std::string_view known[] = {"checkpoint", "gate",       "turn",      "pump",       "finish",
-                                                 "hitch",      "hitchArea",  "coin",      "car",        "obstacle",
-                                                 "start",      "finishCam",  "driver",    "worker",     "gateKeeper",
-                                                 "figure",     "refuelProp", "pumpScene", "finishArea", "finishWay"};
+    static constexpr std::string_view known[] = {
+        "checkpoint", "gate",       "turn",     "pump",        "finish",    "hitch",      "hitchArea",
+        "coin",       "car",        "obstacle", "hitchTanker", "start",     "finishCam",  "driver",
+        "worker",     "gateKeeper", "figure",   "refuelProp",  "pumpScene", "finishArea", "finishWay"};
     if (!kinds.is_object()) fail("template: 'kinds' must be an object");
     for (auto it = kinds.begin(); it != kinds.end(); ++it) {
       bool ok = false;
@@ -440,7 +442,9 @@ class LevelWriter {
     if (!level_["hitch"].contains("load")) w.dot("load").fail("is missing");
     if (!hasHitchArea_) field("route").fail("a level with a hitch needs a \"PC1\" stop on its route");
     const std::string load = oneOf(level_["hitch"]["load"], {"trailer", "tanker"}, w.dot("load"));
-    Json& loose = add("hitch", load == "trailer" ? "LooseTrailer" : "LooseTanker", p.at, p.yaw,
+    // A tanker takes its own look where the template gives one.
+    const std::string_view kind = load == "tanker" && kinds_.has("hitchTanker") ? "hitchTanker" : "hitch";
+    Json& loose = add(kind, load == "trailer" ? "LooseTrailer" : "LooseTanker", p.at, p.yaw,
                       load == "trailer" ? "Pick1" : "Pick");
     // A trigger: the hitch measures the alignment while the truck drives into it.
     loose["components"].push_back(boxCollider(p.size.is_null() ? Json::array({3, 4, 12}) : p.size, true));
