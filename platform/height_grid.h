@@ -21,8 +21,9 @@ struct HeightGrid {
 
   // The cell under (x, z), clamped to the grid, and the point's place in it.
   void locate(float x, float z, int& i, int& j, float& fx, float& fz) const {
-    const float gx = std::clamp(x / cell, 0.0f, static_cast<float>(columns - 1));
-    const float gz = std::clamp(z / cell, 0.0f, static_cast<float>(rows - 1));
+    // A point that is not a number counts as the grid's first corner.
+    const float gx = std::clamp(std::isnan(x) ? 0.0f : x / cell, 0.0f, static_cast<float>(columns - 1));
+    const float gz = std::clamp(std::isnan(z) ? 0.0f : z / cell, 0.0f, static_cast<float>(rows - 1));
     i = std::min(static_cast<int>(gx), columns - 2);
     j = std::min(static_cast<int>(gz), rows - 2);
     fx = gx - static_cast<float>(i);

@@ -113,7 +113,11 @@ double Terrain::distanceToRoute(double x, double z) const {
 
 double Terrain::heightAt(double x, double z) const {
   const HeightGrid g{heights_.data(), kColumns, kRows, static_cast<float>(kCell)};
-  return g.heightAt(static_cast<float>(x - kMinX), static_cast<float>(z - kMinZ));
+  // Far beyond the grid (any authored number) the edge's height holds;
+  // clamped first so that the point always fits a float.
+  constexpr double kFar = 1e6;
+  return g.heightAt(static_cast<float>(std::clamp(x - kMinX, -kFar, kFar)),
+                    static_cast<float>(std::clamp(z - kMinZ, -kFar, kFar)));
 }
 
 double Terrain::steepestAlongRoute() const {
