@@ -44,7 +44,9 @@ struct FrameStats {
   std::vector<double> frameMs;
   std::vector<double> workMs;  // only when measured
   int gameFrames = 0;
-  double loadMs = 0;  // the start: scene load and first frame, set by the caller
+  double loadMs = 0;    // the start: scene load and first frame, set by the caller
+  double sceneMs = 0;   // the scene load alone, set by the caller
+  double meshesMs = 0;  // the longest build of the static world's meshes
 
   [[nodiscard]] double meanMs() const { return mean(frameMs); }
   [[nodiscard]] double percentileMs(double p) const { return percentile(frameMs, p); }
@@ -82,6 +84,7 @@ class DesktopSession {
   [[nodiscard]] const SoundMixer& mixer() const { return mixer_; }
   [[nodiscard]] ScreenLayout layout() const;
   [[nodiscard]] int gamepadCount() const { return pads_.count(); }
+  [[nodiscard]] const SceneRenderer& renderer() const { return renderer_; }
 
   static constexpr int kMaxStepsPerFrame = 4;
 
