@@ -1,8 +1,12 @@
-// The real game: the committed GamePlay scene with Bullet and every game
-// component, as `hauler --autoplay` plays it. Frames are the autopilot's
-// (its ray ahead included) and the engine's together.
+// The real game: the committed GamePlay and GamePlayOffroad scenes with
+// Bullet and every game component, as `hauler --autoplay` plays them.
+// Frames are the autopilot's (its ray ahead included) and the engine's
+// together. HAULER_BENCH_CONTENT, when set, names another content folder,
+// so that one binary measures two trees of content side by side.
 
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
 
 #include "app/game_components.h"
 #include "bot/Autopilot.h"
@@ -10,13 +14,17 @@
 #include "engine/runtime.h"
 #include "menus/MainMenu.h"
 #include "missions/GameManager.h"
+#include "missions/OffroadGameManager.h"
 #include "platform/ui.h"
 #include "platform/world.h"
 
 namespace hauler {
 namespace {
 
-const std::filesystem::path kContent = HAULER_CONTENT_DIR;
+std::filesystem::path contentDir() {
+  const char* other = std::getenv("HAULER_BENCH_CONTENT");
+  return other && *other ? std::filesystem::path(other) : std::filesystem::path(HAULER_CONTENT_DIR);
+}
 
 std::unique_ptr<Runtime> gameRuntime(bool keepPrototypes = true) {
   RuntimeOptions o;
@@ -24,7 +32,7 @@ std::unique_ptr<Runtime> gameRuntime(bool keepPrototypes = true) {
   o.physics = std::make_unique<BulletPhysics>();
   auto rt = std::make_unique<Runtime>(std::move(o));
   std::string error;
-  if (!rt->scenes().loadBuildList(kContent / "build.json", error)) return nullptr;
+  if (!rt->scenes().loadBuildList(contentDir() / "build.json", error)) return nullptr;
   rt->scenes().setKeepPrototypes(keepPrototypes);
   rt->log().setKeepLines(false);
   rt->audio().setKeepJournal(false);
@@ -78,6 +86,44 @@ void BM_RealLevelSwitch(benchmark::State& state) {
     if (!startLevel(*rt, level++ % 60)) state.SkipWithError("the GamePlay scene did not start");
 }
 BENCHMARK(BM_RealLevelSwitch)->Unit(benchmark::kMillisecond);
+
+bool startOffroadLevel(Runtime& rt, std::int32_t level) {
+  MainMenu::levelNo = level;
+  MainMenu::Carnum = 3 * (level / 20);
+  if (!rt.load("GamePlayOffroad")) return false;
+  rt.step();
+  if (SceneObject* ok = rt.world().findNamed("Ok"))
+    if (auto* button = ok->get<ButtonWidget>()) button->click();
+  return OffroadGameManager::instance && OffroadGameManager::instance->ActiveTruck;
+}
+
+// One frame of an offroad level (its terrain's heightfield under the wheel
+// rays and the autopilot's ray) while the autopilot drives it, 1,200 frames
+// from the start. Arg: the level (0, and 54, a long one with a big truck).
+void BM_RealOffroadFrame(benchmark::State& state) {
+  auto rt = gameRuntime();
+  if (!rt || !startOffroadLevel(*rt, static_cast<std::int32_t>(state.range(0)))) {
+    state.SkipWithError("the GamePlayOffroad scene did not start");
+    return;
+  }
+  Autopilot pilot(rt->world(), *OffroadGameManager::instance->ActiveTruck.get());
+  for (auto _ : state) {
+    pilot.drive();
+    rt->step();
+  }
+}
+BENCHMARK(BM_RealOffroadFrame)->Arg(0)->Arg(54)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+// A switch to the next offroad level, copied from the scene's prototype
+// (its terrain's samples included), and its first frame.
+void BM_RealOffroadLevelSwitch(benchmark::State& state) {
+  auto rt = gameRuntime(true);
+  std::int32_t level = 0;
+  startOffroadLevel(*rt, level++);
+  for (auto _ : state)
+    if (!startOffroadLevel(*rt, level++ % 60)) state.SkipWithError("the GamePlayOffroad scene did not start");
+}
+BENCHMARK(BM_RealOffroadLevelSwitch)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace hauler

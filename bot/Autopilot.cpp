@@ -17,6 +17,7 @@ constexpr float kTurnSpeed = 5;          // m/s when the target is well off the 
 constexpr float kLineUpSpeed = 8;        // m/s while lining up with a loose trailer
 constexpr float kSteerGain = 1.0f / 25;  // full lock at 25 degrees off
 constexpr float kLookAheadBase = 6;      // m, plus the braking distance
+constexpr float kGroundNormal = 0.8f;    // a hit facing up more than this is ground
 constexpr float kReachRadius = 4;        // m: a volume this close has been driven through
 constexpr float kLineUpLead = 10;        // m ahead along the loose trailer's axis
 // Crash test: the charge, how long the truck stands pushing before it backs
@@ -25,6 +26,10 @@ constexpr float kChargeSpeed = 10;  // m/s
 constexpr int kStandingFrames = 40;
 constexpr int kBackOffFrames = 90;
 constexpr float kMaxLeadSeconds = 3;
+// A figure to strike further off than this is first driven toward along the
+// track: it stands beside an offroad track, with hills between it and the
+// truck across country.
+constexpr float kStrikeReach = 45;  // m
 
 const std::vector<std::string> kHitchAreaTags{"PC1"};
 const std::vector<std::string> kLooseTags{"Pick1", "Pick"};
@@ -92,7 +97,8 @@ Autopilot::Aim Autopilot::pickAim() {
 }
 
 // A solid collider straight ahead within stopping distance, seen by a ray
-// from above the bumper (route volumes are triggers and do not count).
+// from above the bumper (route volumes are triggers and do not count). The
+// ground rising ahead, a hill the track climbs, is no obstacle.
 bool Autopilot::blockedAhead(float speed) const {
   const SceneObject& truck = *truck_.get();
   const Vec3 fwd = flat(truck.forward()).normalized();
@@ -101,7 +107,8 @@ bool Autopilot::blockedAhead(float speed) const {
   const Vec3 from = truck.position() + Vec3{0, 1.2f, 0} + fwd * (halfLength + 0.2f);
   const float reach = kLookAheadBase + speed * speed / 8;
   RayHit hit;
-  return world_.raycast(from, fwd, reach, hit, false) && !hit.object->isDescendantOf(truck);
+  return world_.raycast(from, fwd, reach, hit, false) && !hit.object->isDescendantOf(truck) &&
+         hit.normal.y < kGroundNormal;
 }
 
 void Autopilot::drive() {
@@ -189,6 +196,11 @@ void Autopilot::backOff() {
 void Autopilot::crash(CrashReason kind) {
   SceneObject* truck = truck_.get();
   SceneObject* prey = truck && truck->activeInScene() ? nearestHazard(kind) : nullptr;
+  if (prey && backOffFrames_ == 0 && kind == CrashReason::Strike &&
+      distance(flat(prey->position()), flat(truck->position())) > kStrikeReach) {
+    drive();  // aims at the route's next stop for now
+    return;
+  }
   target_ = Ref<SceneObject>(prey);
   if (!prey) {
     steer({});

@@ -1,5 +1,6 @@
 #include "engine/bullet_physics.h"
 
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletDynamics/ConstraintSolver/btGeneric6DofSpring2Constraint.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -87,6 +88,10 @@ ShapeKey shapeKey(const Collider& col) {
       const float across = std::max(axes[(d + 1) % 3], axes[(d + 2) % 3]);
       return {3 + d, cap.radius * across, cap.height * axes[d], 0};
     }
+    case PhysicsRole::Heightfield: {
+      const float cell = static_cast<const HeightfieldCollider&>(col).cellSize;
+      return {6, cell * std::fabs(s.x), std::fabs(s.y), cell * std::fabs(s.z)};
+    }
     default: return {};
   }
 }
@@ -158,6 +163,11 @@ struct Entry {
   std::vector<std::unique_ptr<btCollisionShape>> shapes;  // shapes[0] is the root
   std::unique_ptr<btCollisionObject> co;
   ShapeKey key;  // Static and Trigger: what the shape was built from
+  // Static: where the shape's origin lies in its collider's frame (a
+  // heightfield's is the middle of its bounds), and a heightfield's samples,
+  // which Bullet reads in place.
+  Vec3 shapeOffset;
+  std::vector<float> heights;
 
   // Bodies only.
   PhysicsBody* physicsBody = nullptr;
@@ -269,6 +279,8 @@ struct BulletPhysics::Impl {
   void rebuildBody(Entry& e);
   void checkBody(Entry& e, float dt);
   void buildStatic(Entry& e);
+  bool usableHeightfield(const HeightfieldCollider& col) const;
+  void buildHeightfield(Entry& e, const HeightfieldCollider& col);
   void poseStatic(Entry& e);
   void setFollowed(Entry& trigger, Entry* body);
 
@@ -355,6 +367,8 @@ void BulletPhysics::Impl::attachBody(PhysicsBody& pb) {
 
 void BulletPhysics::Impl::attachCollider(Collider& col) {
   if (find(&col)) return;
+  if (col.type().physics == PhysicsRole::Heightfield && !usableHeightfield(static_cast<HeightfieldCollider&>(col)))
+    return;
   ++liveColliders[&col.object()];
   auto entry = std::make_unique<Entry>();
   Entry& e = *entry;
@@ -717,12 +731,47 @@ void BulletPhysics::Impl::buildStatic(Entry& e) {
       }
     e.shapes.push_back(std::move(compound));
     e.shapes.push_back(std::move(tile));
+  } else if (k.kind == 6) {
+    buildHeightfield(e, static_cast<const HeightfieldCollider&>(col));
   } else {
     e.shapes.push_back(makeShape(k));
   }
   if (!e.co) e.co = std::make_unique<btCollisionObject>();
   e.co->setCollisionShape(e.shapes[0].get());
-  e.co->setWorldTransform(poseOf(*e.owner, col.center));
+  e.co->setWorldTransform(poseOf(*e.owner, col.center + e.shapeOffset));
+}
+
+// A heightfield is fixed ground with a sound grid; anything else is reported
+// and left out of the world.
+bool BulletPhysics::Impl::usableHeightfield(const HeightfieldCollider& col) const {
+  std::string message;
+  if (const char* field = col.fault(message)) {
+    col.world().diagnostic(col, field, message);
+    return false;
+  }
+  if (col.bodyObject()) {
+    col.world().diagnostic(
+        col, "heights",
+        "a heightfield is fixed ground and cannot be part of the body on '" + col.bodyObject()->name() + "'");
+    return false;
+  }
+  return true;
+}
+
+// Bullet centres a heightfield on its bounds; the entry keeps its own copy
+// of the samples, so game code changing the component never pulls them away.
+void BulletPhysics::Impl::buildHeightfield(Entry& e, const HeightfieldCollider& col) {
+  e.heights = col.heights;
+  const auto [lo, hi] = std::minmax_element(e.heights.begin(), e.heights.end());
+  const float low = *lo, high = std::max(*hi, *lo + 0.001f);
+  auto shape =
+      std::make_unique<btHeightfieldTerrainShape>(col.columns, col.rows, e.heights.data(), low, high, 1, false);
+  const Vec3 s = col.object().lossyScale();
+  shape->setLocalScaling({col.cellSize * std::fabs(s.x), std::fabs(s.y), col.cellSize * std::fabs(s.z)});
+  shape->buildAccelerator();
+  e.shapeOffset = {static_cast<float>(col.columns - 1) * col.cellSize * 0.5f, (low + high) * 0.5f,
+                   static_cast<float>(col.rows - 1) * col.cellSize * 0.5f};
+  e.shapes.push_back(std::move(shape));
 }
 
 // A static solid or a trigger whose object (or an ancestor) moved: posed
@@ -735,7 +784,7 @@ void BulletPhysics::Impl::poseStatic(Entry& e) {
     addToWorld(e);
     return;
   }
-  const btTransform pose = poseOf(*e.owner, col.center);
+  const btTransform pose = poseOf(*e.owner, col.center + e.shapeOffset);
   if (sameTransform(e.co->getWorldTransform(), pose)) return;
   e.co->setWorldTransform(pose);
   dynamics.updateSingleAabb(e.co.get());

@@ -156,6 +156,23 @@ bool rayCapsule(Vec3 o, Vec3 d, float h, float r, float& t) {
   return hit;
 }
 
+// A heightfield in its collider's frame: the grid unscaled, so the ray is
+// scaled instead (its distances stay the same); a grid at fault is reported
+// and never hit.
+bool rayHeightfield(World& world, const HeightfieldCollider& field, Vec3 o, Vec3 d, Vec3 s, float maxDistance, float& t,
+                    Vec3& normal) {
+  std::string message;
+  if (const char* at = field.fault(message)) {
+    world.diagnostic(field, at, message);
+    return false;
+  }
+  const auto unscale = [&](Vec3 v) { return Vec3{v.x / s.x, v.y / s.y, v.z / s.z}; };
+  if (s.x == 0 || s.y == 0 || s.z == 0) return false;
+  if (!field.raycastGrid(unscale(o), unscale(d), maxDistance, t, normal)) return false;
+  normal = Vec3{normal.x / s.x, normal.y / s.y, normal.z / s.z};  // a normal scales inversely
+  return true;
+}
+
 }  // namespace
 
 bool ScriptedPhysics::raycast(World& world, Vec3 origin, Vec3 direction, float maxDistance, RayHit& hit,
@@ -184,8 +201,14 @@ bool ScriptedPhysics::raycast(World& world, Vec3 origin, Vec3 direction, float m
       const Vec3 ld = inv * dir;
       float t = 0;
       bool ok = false;
+      Vec3 normal;
+      bool hasNormal = false;
       const PhysicsRole role = col->type().physics;
-      if (role == PhysicsRole::Box) {
+      if (role == PhysicsRole::Heightfield) {
+        ok = hasNormal =
+            rayHeightfield(world, *static_cast<const HeightfieldCollider*>(col), lo, ld, s, best, t, normal);
+        normal = (rot * normal).normalized();
+      } else if (role == PhysicsRole::Box) {
         ok = rayBox(lo, ld, scale(static_cast<const BoxCollider*>(col)->size, s) * 0.5f, t);
       } else if (role == PhysicsRole::Sphere) {
         const float r = static_cast<const SphereCollider*>(col)->radius;
@@ -211,7 +234,7 @@ bool ScriptedPhysics::raycast(World& world, Vec3 origin, Vec3 direction, float m
         hit.object = o;
         hit.distance = t;
         hit.point = origin + dir * t;
-        hit.normal = (hit.point - centre).normalized();
+        hit.normal = hasNormal ? normal : (hit.point - centre).normalized();
       }
     }
   }

@@ -59,7 +59,7 @@ enum class ArgKind { None, Int, Text };
 // backends tell bodies and colliders apart without a dynamic_cast.
 // Vehicle: the drive controller, which gives its body a vehicle model.
 // Joint: a PhysicsJoint between two bodies.
-enum class PhysicsRole : std::uint8_t { None, Body, Vehicle, Joint, Box, Sphere, Capsule };
+enum class PhysicsRole : std::uint8_t { None, Body, Vehicle, Joint, Box, Sphere, Capsule, Heightfield };
 
 struct MethodArg {
   ArgKind kind = ArgKind::None;

@@ -19,6 +19,7 @@ void registerEngineComponents(ComponentRegistry& r) {
   r.add<BoxCollider>("BoxCollider");
   r.add<SphereCollider>("SphereCollider");
   r.add<CapsuleCollider>("CapsuleCollider");
+  r.add<HeightfieldCollider>("HeightfieldCollider");
   r.add<AnimParams>("AnimParams");
   r.add<AnimationPlayer>("AnimationPlayer");
   r.add<TextLabel>("TextLabel");
@@ -26,6 +27,7 @@ void registerEngineComponents(ComponentRegistry& r) {
   r.add<ImageWidget>("ImageWidget");
   r.add<ButtonWidget>("ButtonWidget");
   r.add<MeshRenderer>("MeshRenderer");
+  r.add<TerrainTrack>("TerrainTrack");
   r.add<Camera>("Camera");
   r.add<DirectionalLight>("DirectionalLight");
   r.add<ChaseCameraConfig>("ChaseCameraConfig");

@@ -3,10 +3,12 @@
 // casts. A backend (scripted for tests, Bullet for real driving) sits behind
 // PhysicsBackend; the World delivers its contacts after each fixed step.
 
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/height_grid.h"
 #include "platform/math.h"
 #include "platform/ref.h"
 
@@ -94,6 +96,33 @@ class CapsuleCollider : public Collider {
   float radius = 0.5f;
   float height = 2.0f;  // end to end, including both caps
   int direction = 1;    // axis of the capsule: 0 X, 1 Y, 2 Z
+};
+
+// Fixed ground shaped by a grid of heights (hills, a track over them): the
+// grid's sample (0, 0) stands at `center` in the object's frame, sample
+// (i, j) at i * cellSize along X and j * cellSize along Z, `heights` holding
+// the samples row by row (j), `columns` to a row. Each cell is two flat
+// triangles (see HeightGrid), which the renderer draws as they collide. It
+// is never part of a body nor a trigger; its samples are read when it
+// becomes live.
+class HeightfieldCollider : public Collider {
+ public:
+  static constexpr PhysicsRole kPhysicsRole = PhysicsRole::Heightfield;
+  static void describe(TypeBuilder<HeightfieldCollider>& t);
+
+  int columns = 2, rows = 2;
+  float cellSize = 1;
+  std::vector<float> heights;
+
+  // The field at fault, with what is wrong in `message`; nullptr when the
+  // grid is sound.
+  [[nodiscard]] const char* fault(std::string& message) const;
+  // Only for a sound grid.
+  [[nodiscard]] HeightGrid grid() const { return {heights.data(), columns, rows, cellSize}; }
+  // The nearest point where a ray in the grid's frame (from sample (0, 0),
+  // unscaled) meets the surface within maxDistance along `direction`:
+  // distance t in units of `direction`, and the surface's upward normal.
+  bool raycastGrid(Vec3 origin, Vec3 direction, float maxDistance, float& t, Vec3& normal) const;
 };
 
 enum class ContactKind { TriggerBegin, TriggerStay, TriggerEnd, CollisionBegin, CollisionEnd };

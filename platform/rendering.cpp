@@ -9,6 +9,12 @@ void MeshRenderer::describe(TypeBuilder<MeshRenderer>& t) {
       .field("static", &MeshRenderer::isStatic);
 }
 
+void TerrainTrack::describe(TypeBuilder<TerrainTrack>& t) {
+  t.field("points", &TerrainTrack::points)
+      .field("halfWidth", &TerrainTrack::halfWidth)
+      .field("material", &TerrainTrack::material);
+}
+
 void Camera::describe(TypeBuilder<Camera>& t) {
   t.field("fieldOfView", &Camera::fieldOfView)
       .field("nearPlane", &Camera::nearPlane)

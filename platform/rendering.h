@@ -3,13 +3,16 @@
 // cameras and a light. Headless runs keep the data only.
 
 #include <string>
+#include <vector>
 
 #include "platform/assets.h"
 #include "platform/component.h"
 
 namespace hauler {
 
-enum class MeshShape { Box, Cylinder, Sphere, Capsule, Plane };
+// Terrain: the ground of the object's HeightfieldCollider, as it collides,
+// with its TerrainTrack painted over it; always drawn as static.
+enum class MeshShape { Box, Cylinder, Sphere, Capsule, Plane, Terrain };
 
 class MeshRenderer : public Component {
  public:
@@ -29,6 +32,17 @@ class MeshRenderer : public Component {
   // Never moves while its level is active: the front-end merges such meshes
   // into a few large batches.
   bool isStatic = false;
+};
+
+// A track over the terrain of its object: the line along its middle, in the
+// same frame as the object's heightfield grid (x, z; y is not used), and
+// its half width. The front-end lays it on the ground in its material.
+class TerrainTrack : public Component {
+ public:
+  static void describe(TypeBuilder<TerrainTrack>& t);
+  std::vector<Vec3> points;
+  float halfWidth = 4;
+  Material material;
 };
 
 class Camera : public Component {

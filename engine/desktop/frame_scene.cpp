@@ -30,9 +30,9 @@ struct Walk {
         layer = std::max(layer, w->layer);
         out.widgets.push_back({w, std::max(inheritedLayer, w->layer)});
       } else if (auto* m = dynamic_cast<MeshRenderer*>(c.get())) {
-        if (m->isStatic && m->material.color.a >= 1)
+        if ((m->isStatic || m->shape == MeshShape::Terrain) && m->material.color.a >= 1)
           out.draw.statics.push_back(m);
-        else
+        else if (m->shape != MeshShape::Terrain)
           out.draw.meshes.push_back({m, o.get<VehicleDriveController>()});
       } else if (auto* cam = dynamic_cast<Camera*>(c.get())) {
         if (!out.draw.camera || cam->depth > cameraDepth) {

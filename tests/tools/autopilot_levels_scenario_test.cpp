@@ -17,6 +17,7 @@
 #include "missions/GameManager.h"
 #include "missions/GameManagerParking.h"
 #include "missions/OffroadGameManager.h"
+#include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/upright_recovery.h"
 #include "platform/vehicle.h"
@@ -212,6 +213,18 @@ TEST(AutopilotLevels, AShownFinishShowsItsAreaAndTheWayToIt) {
 
 // ---- Bounded worlds: no truck is left where it can neither finish nor fail ----
 
+// The ground's height under a point: the live terrain's there (its grid is
+// level, unturned), or the flat ground's 0.
+float groundAt(World& w, Vec3 p) {
+  for (Component* c : w.componentsOf<HeightfieldCollider>()) {
+    const auto* field = static_cast<HeightfieldCollider*>(c);
+    if (!field->live()) continue;
+    const Vec3 local = p - field->object().transformPoint(field->center);
+    return field->object().transformPoint(field->center).y + field->grid().heightAt(local.x, local.z);
+  }
+  return 0;
+}
+
 TEST(AutopilotLevels, ARolledTruckIsSetUprightAndAWallHoldsOneDrivenOffTheGround) {
   const struct {
     LevelScene env;
@@ -244,7 +257,7 @@ TEST(AutopilotLevels, ARolledTruckIsSetUprightAndAWallHoldsOneDrivenOffTheGround
     d.rt.runSeconds(20);
     input.setAxis(VehicleDriveController::kThrottleAxis, 0);
     EXPECT_GT(truck->position().z, c.edgeZ);
-    EXPECT_GT(truck->position().y, -1);
+    EXPECT_GT(truck->position().y, groundAt(d.rt.world(), truck->position()) - 1);
     d.expectNoDiagnostic();
   }
 }

@@ -1,7 +1,8 @@
 // The scenes the level builder makes: each committed file matches what the
 // builder makes of its level set, each level loads and starts with no
-// diagnostic, and every solid thing a truck can strike reaches into the
-// height every truck's colliders span.
+// diagnostic, every solid thing a truck can strike reaches into the height
+// every truck's colliders span above the ground it stands on, and an offroad
+// level's things stand on its terrain.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <sstream>
 
 #include "menus/MainMenu.h"
+#include "platform/height_grid.h"
 #include "tests/support/test_runtime.h"
 #include "tools/levelbuilder/level_builder.h"
 
@@ -153,11 +155,45 @@ Band truckBand(const levels::Json& truck) {
   return b;
 }
 
+// The ground of a level: its terrain's surface (read from the terrain's
+// heightfield as the game reads it), or the flat ground at 0.
+class LevelGround {
+ public:
+  LevelGround() = default;
+  explicit LevelGround(const levels::Json& level) {
+    for (const levels::Json& child : childrenOf(level))
+      for (const levels::Json& c : child.value("components", levels::Json::array()))
+        if (c["type"] == "HeightfieldCollider") {
+          const levels::Json& f = c["fields"];
+          for (const levels::Json& h : f["heights"]) heights_.push_back(h.get<float>());
+          grid_ = {heights_.data(), f["columns"].get<int>(), f["rows"].get<int>(), f["cellSize"].get<float>()};
+          x0_ = child["position"][0].get<double>();
+          z0_ = child["position"][2].get<double>();
+        }
+  }
+  [[nodiscard]] bool terrain() const { return !heights_.empty(); }
+  [[nodiscard]] double at(const levels::Json& o) const {
+    if (!terrain() || !o.contains("position")) return 0;
+    return grid_.heightAt(static_cast<float>(o["position"][0].get<double>() - x0_),
+                          static_cast<float>(o["position"][2].get<double>() - z0_));
+  }
+
+ private:
+  std::vector<float> heights_;
+  HeightGrid grid_;
+  double x0_ = 0, z0_ = 0;
+};
+
+struct Strikeable {
+  const levels::Json* object;
+  const LevelGround* ground;
+};
+
 // What a truck can strike in a level: obstacles, animals and figures,
 // traffic cars, and any other solid thing standing in the level.
-void strikeables(const levels::Json& o, std::vector<const levels::Json*>& out) {
-  if (!solidBand(o).empty() && !o.contains("scale")) out.push_back(&o);
-  for (const levels::Json& child : childrenOf(o)) strikeables(child, out);
+void strikeables(const levels::Json& o, const LevelGround& ground, std::vector<Strikeable>& out) {
+  if (!solidBand(o).empty() && !o.contains("scale")) out.push_back({&o, &ground});
+  for (const levels::Json& child : childrenOf(o)) strikeables(child, ground, out);
 }
 
 const levels::Json* named(const levels::Json& list, std::string_view name) {
@@ -174,22 +210,51 @@ TEST(ContentScenes, EverySolidThingInALevelReachesIntoEveryTrucksHeight) {
     const levels::Json* trucks = named(roots, "Trucks");
     const levels::Json* levelsRoot = named(roots, "Levels");
     ASSERT_TRUE(trucks && levelsRoot) << file;
-    std::vector<const levels::Json*> things;
-    for (const levels::Json& level : childrenOf(*levelsRoot)) strikeables(level, things);
-    if (const levels::Json* animal = named(roots, "Animal")) things.push_back(animal);
+    std::vector<LevelGround> grounds;
+    grounds.reserve(childrenOf(*levelsRoot).size() + 1);
+    std::vector<Strikeable> things;
+    for (const levels::Json& level : childrenOf(*levelsRoot)) strikeables(level, grounds.emplace_back(level), things);
+    if (const levels::Json* animal = named(roots, "Animal")) things.push_back({animal, &grounds.emplace_back()});
     ASSERT_FALSE(things.empty()) << file;
     for (const levels::Json& truck : childrenOf(*trucks)) {
       const Band t = truckBand(truck);
       ASSERT_FALSE(t.empty()) << file << " " << truck["name"];
-      for (const levels::Json* thing : things) {
+      for (const auto& [thing, ground] : things) {
         const Band own = solidBand(*thing);
-        const double low = height(*thing) + own.low, high = height(*thing) + own.high;
+        const double base = height(*thing) - ground->at(*thing);
+        const double low = base + own.low, high = base + own.high;
         EXPECT_GE(std::min(high, t.high) - std::max(low, t.low), kOverlap)
             << file << ": '" << (*thing)["name"] << "' spans " << low << " to " << high << " m, truck '"
             << truck["name"] << "' " << t.low << " to " << t.high << " m";
         EXPECT_GE(low, -0.05) << file << ": '" << (*thing)["name"] << "' sinks into the ground";
       }
     }
+  }
+}
+
+// Everything the builder places in an offroad level, and its scenery, stands
+// on the terrain where it is: the route's volumes, figures and their paths,
+// the hitch, coins, the closing scene's people, trees, rocks and buildings;
+// only the closing scene's camera looks from above.
+void expectOnGround(const levels::Json& o, const LevelGround& ground, const std::string& level) {
+  if (!o.contains("position")) {
+    for (const levels::Json& child : childrenOf(o)) expectOnGround(child, ground, level);
+    return;
+  }
+  const double above = o["name"] == "FinishCam" ? 6 : 0;
+  EXPECT_NEAR(height(o), ground.at(o) + above, 0.011) << level << ": '" << o["name"] << "'";
+}
+
+TEST(ContentScenes, EveryPlacedThingOfAnOffroadLevelStandsOnItsTerrain) {
+  const levels::Json scene = levels::Json::parse(readFile(kContent / "scenes" / "GamePlayOffroad.json"));
+  const levels::Json* levelsRoot = named(scene["objects"], "Levels");
+  ASSERT_NE(levelsRoot, nullptr);
+  ASSERT_FALSE(childrenOf(*levelsRoot).empty());
+  for (const levels::Json& level : childrenOf(*levelsRoot)) {
+    const LevelGround ground(level);
+    ASSERT_TRUE(ground.terrain()) << level["name"];
+    for (const levels::Json& child : childrenOf(level))
+      if (child["name"] != "Terrain") expectOnGround(child, ground, level["name"]);
   }
 }
 

@@ -116,6 +116,32 @@ TEST(LevelBuilder, GeneratesTaggedObjectsAndFillsPlaceholders) {
   EXPECT_EQ(f["K"], Json::parse(R"(["level0keeper", null])"));
 }
 
+// A loose hitch takes the template's look for its load: a tanker its own
+// where the template gives one, the hitch's otherwise.
+TEST(LevelBuilder, ALooseHitchLooksLikeItsLoad) {
+  const struct {
+    const char* load;
+    bool tankerLook;
+    const char* name;
+    const char* model;
+  } cases[] = {{"tanker", true, "LooseTanker", "tanker_trailer"},
+               {"trailer", true, "LooseTrailer", "trailer"},
+               {"tanker", false, "LooseTanker", "trailer"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.load) + (c.tankerLook ? " with a tanker look" : " without"));
+    Json set = missionSet(), templ = missionTemplate();
+    set["levels"][0]["hitch"]["load"] = c.load;
+    templ["kinds"]["hitch"] = Json::parse(R"({"components": [{"type": "Look", "fields": {"model": "trailer"}}]})");
+    if (c.tankerLook)
+      templ["kinds"]["hitchTanker"] =
+          Json::parse(R"({"components": [{"type": "Look", "fields": {"model": "tanker_trailer"}}]})");
+    const Json scene = Json::parse(build(set, templ));
+    const Json* loose = find(scene, c.name);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ((*loose)["components"].back()["fields"]["model"], c.model);
+  }
+}
+
 // A fuel stop and a refuelling scene park the truck on the level's own fuel
 // point in the finish, facing the way the truck comes in; the refuelling
 // scene also places its eight props and the point the truck drives off to.

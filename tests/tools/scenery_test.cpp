@@ -1,6 +1,7 @@
 // Level scenery: every piece a static mesh, no building on a road or near
-// the level's stops, hills clear of the offroad track, painted bays in a
-// parking lot, and the same scenery for the same level every time.
+// the level's stops, offroad things on the terrain and off the track,
+// painted bays in a parking lot, and the same scenery for the same level
+// every time.
 
 #include "tools/levelbuilder/scenery.h"
 
@@ -80,15 +81,17 @@ TEST(Scenery, CityBuildingsStandClearOfEveryRoadAndStop) {
   }
 }
 
-TEST(Scenery, OffroadHillsStayOffTheTrack) {
-  const Json s = buildScenery(SceneryStyle::Offroad, kOffroadLevel, 0);
-  const auto hills = named(s, "Hill");
-  ASSERT_FALSE(hills.empty());
-  EXPECT_FALSE(named(s, "Road").empty());
-  for (const Json* h : hills) {
-    const double radius = std::max((*h)["scale"][0].get<double>(), (*h)["scale"][2].get<double>()) / 2;
-    EXPECT_GT(distance(at(*h), {0, 0}, {0, 50}), radius * 0.8) << h->dump();
-    EXPECT_GT(distance(at(*h), {30, 100}, {30, 150}), radius * 0.8) << h->dump();
+TEST(Scenery, OffroadThingsStandOnTheTerrainAndOffTheTrack) {
+  const Terrain ground = offroadTerrain(kOffroadLevel, 0);
+  const Json s = buildScenery(SceneryStyle::Offroad, kOffroadLevel, 0, &ground);
+  EXPECT_TRUE(named(s, "Road").empty()) << "the terrain carries the track";
+  ASSERT_FALSE(named(s, "Pine").empty());
+  for (const Json& o : s["children"]) {
+    const Flat p = at(o);
+    EXPECT_NEAR(o["position"][1].get<double>(), ground.heightAt(p.x, p.z), 0.006) << o.dump();
+    if (o["name"].get<std::string>().rfind("Fence", 0) == 0) continue;  // along the track's last stretch
+    EXPECT_GT(distance(p, {0, 0}, {0, 50}), 5) << o.dump();
+    EXPECT_GT(distance(p, {30, 100}, {30, 150}), 5) << o.dump();
   }
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <numbers>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -174,13 +175,39 @@ void fitBodyToSize(Json& object, const Json& size) {
     }
 }
 
+// Raises a generated object placed in the level onto the terrain: its height
+// becomes height above the ground there. Groups without a place of their own
+// (the route, a walker's waypoints) hold placed objects.
+// The arrows on the way to a finish ("Way<k>", in the finish's frame) lie
+// on the ground under each of them.
+void standOn(const Terrain& terrain, Json& object) {
+  if (object.contains("position")) {
+    Json& p = object["position"];
+    const double x = p[0].get<double>(), z = p[2].get<double>();
+    const double ground = terrain.heightAt(x, z);
+    p[1] = tidy(p[1].get<double>() + ground);
+    const double yaw = object.contains("rotation") ? object["rotation"][1].get<double>() * std::numbers::pi / 180 : 0;
+    if (object.contains("children"))
+      for (Json& child : object["children"]) {
+        if (child.value("name", "").rfind("Way", 0) != 0 || !child.contains("position")) continue;
+        Json& c = child["position"];
+        const double lx = c[0].get<double>(), lz = c[2].get<double>();
+        const double wx = x + lx * std::cos(yaw) + lz * std::sin(yaw), wz = z - lx * std::sin(yaw) + lz * std::cos(yaw);
+        c[1] = tidy(c[1].get<double>() + terrain.heightAt(wx, wz) - ground);
+      }
+    return;
+  }
+  if (object.contains("children"))
+    for (Json& child : object["children"]) standOn(terrain, child);
+}
+
 // The per-kind extras of the template, merged into generated objects.
 class Kinds {
  public:
   explicit Kinds(const Json* kinds) : kinds_(kinds) {}
 
   void apply(std::string_view kind, Json& object) const {
-    if (!kinds_) return;
+    if (!has(kind)) return;
     auto it = kinds_->find(std::string(kind));
     if (it == kinds_->end()) return;
     for (auto k = it->begin(); k != it->end(); ++k) {
@@ -194,11 +221,13 @@ class Kinds {
     }
   }
 
+  [[nodiscard]] bool has(std::string_view kind) const { return kinds_ && kinds_->contains(std::string(kind)); }
+
   static void check(const Json& kinds) {
-    static constexpr std::string_view known[] = {"checkpoint", "gate",       "turn",      "pump",       "finish",
-                                                 "hitch",      "hitchArea",  "coin",      "car",        "obstacle",
-                                                 "start",      "finishCam",  "driver",    "worker",     "gateKeeper",
-                                                 "figure",     "refuelProp", "pumpScene", "finishArea", "finishWay"};
+    static constexpr std::string_view known[] = {
+        "checkpoint", "gate",       "turn",     "pump",        "finish",    "hitch",      "hitchArea",
+        "coin",       "car",        "obstacle", "hitchTanker", "start",     "finishCam",  "driver",
+        "worker",     "gateKeeper", "figure",   "refuelProp",  "pumpScene", "finishArea", "finishWay"};
     if (!kinds.is_object()) fail("template: 'kinds' must be an object");
     for (auto it = kinds.begin(); it != kinds.end(); ++it) {
       bool ok = false;
@@ -264,9 +293,16 @@ class LevelWriter {
     else
       writeParking();
     writeCoins();
+    std::optional<Terrain> terrain;
+    if (scenery_ == SceneryStyle::Offroad) {
+      terrain.emplace(offroadTerrain(level_, index_));
+      for (Json& child : children_) standOn(*terrain, child);
+      children_.push_back(terrain->object(kTerrainMaterial, kTrackMaterial));
+    }
     if (level_.contains("objects"))
       for (const Json& o : array(level_["objects"], field("objects"))) children_.push_back(o);
-    if (scenery_ != SceneryStyle::None) children_.push_back(buildScenery(scenery_, level_, index_));
+    if (scenery_ != SceneryStyle::None)
+      children_.push_back(buildScenery(scenery_, level_, index_, terrain ? &*terrain : nullptr));
     object_["children"] = children_;
     out_.levels.push_back(object_);
     out_.levelIds.push_back(id_);
@@ -440,7 +476,9 @@ class LevelWriter {
     if (!level_["hitch"].contains("load")) w.dot("load").fail("is missing");
     if (!hasHitchArea_) field("route").fail("a level with a hitch needs a \"PC1\" stop on its route");
     const std::string load = oneOf(level_["hitch"]["load"], {"trailer", "tanker"}, w.dot("load"));
-    Json& loose = add("hitch", load == "trailer" ? "LooseTrailer" : "LooseTanker", p.at, p.yaw,
+    // A tanker takes its own look where the template gives one.
+    const std::string_view kind = load == "tanker" && kinds_.has("hitchTanker") ? "hitchTanker" : "hitch";
+    Json& loose = add(kind, load == "trailer" ? "LooseTrailer" : "LooseTanker", p.at, p.yaw,
                       load == "trailer" ? "Pick1" : "Pick");
     // A trigger: the hitch measures the alignment while the truck drives into it.
     loose["components"].push_back(boxCollider(p.size.is_null() ? Json::array({3, 4, 12}) : p.size, true));
@@ -866,18 +904,25 @@ class Filler {
   std::vector<Counter> counters_;
 };
 
-// The value on one line, with a space after each ':' and ','.
-std::string oneLine(const Json& v) {
-  if (!v.is_structured()) return v.dump();
-  std::string out = v.is_object() ? "{" : "[";
+// Appends the value on one line, with a space after each ':' and ',';
+// false as soon as the line grows past `limit` (what is written then is
+// cut short), so that a large value is never written out whole only to be
+// found too long.
+bool oneLine(const Json& v, std::size_t limit, std::string& out) {
+  if (!v.is_structured()) {
+    out += v.dump();
+    return out.size() <= limit;
+  }
+  out += v.is_object() ? "{" : "[";
   bool first = true;
   for (auto it = v.begin(); it != v.end(); ++it) {
     if (!first) out += ", ";
     first = false;
     if (v.is_object()) out += Json(it.key()).dump() + ": ";
-    out += oneLine(*it);
+    if (!oneLine(*it, limit, out)) return false;
   }
-  return out + (v.is_object() ? "}" : "]");
+  out += v.is_object() ? "}" : "]";
+  return out.size() <= limit;
 }
 
 // Writes a value on one line when it fits in kLineWidth, otherwise one
@@ -886,12 +931,37 @@ std::string oneLine(const Json& v) {
 constexpr std::size_t kLineWidth = 120;
 
 void writeCompact(const Json& v, int depth, std::string& out) {
-  const std::string flat = oneLine(v);
-  if (!v.is_structured() || v.empty() || flat.size() + static_cast<std::size_t>(depth) <= kLineWidth) {
+  std::string flat;
+  const std::size_t room = kLineWidth - std::min(kLineWidth, static_cast<std::size_t>(depth));
+  if (!v.is_structured() || v.empty()) {
+    oneLine(v, std::string::npos, flat);
+    out += flat;
+    return;
+  }
+  if (oneLine(v, room, flat)) {
     out += flat;
     return;
   }
   const std::string inner(static_cast<std::size_t>(depth + 1), ' ');
+  if (v.is_array() && std::all_of(v.begin(), v.end(), [](const Json& e) { return e.is_number(); })) {
+    // A long run of numbers (a terrain's heights) fills its lines.
+    out += "[\n" + inner;
+    std::size_t column = inner.size();
+    for (auto it = v.begin(); it != v.end(); ++it) {
+      const std::string n = it->dump() + (std::next(it) == v.end() ? "" : ",");
+      if (column + n.size() + 1 > kLineWidth && column > inner.size()) {
+        out += "\n" + inner;
+        column = inner.size();
+      } else if (column > inner.size()) {
+        out += " ";
+        ++column;
+      }
+      out += n;
+      column += n.size();
+    }
+    out += "\n" + std::string(static_cast<std::size_t>(depth), ' ') + "]";
+    return;
+  }
   out += v.is_object() ? "{\n" : "[\n";
   bool first = true;
   for (auto it = v.begin(); it != v.end(); ++it) {

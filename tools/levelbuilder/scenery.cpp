@@ -97,7 +97,7 @@ std::vector<P2> keepOut(const Json& level) {
 
 class Scenery {
  public:
-  explicit Scenery(int index) : index_(index) {}
+  Scenery(int index, const Terrain* ground) : index_(index), ground_(ground) {}
 
   // A box of the size given, its bottom at `bottom`.
   void box(const char* name, const char* material, P2 at, double bottom, double yaw, double sx, double sy, double sz) {
@@ -127,6 +127,7 @@ class Scenery {
 
  private:
   Json object(const char* name, P2 at, double y, double yaw) {
+    if (ground_) y += ground_->heightAt(tidy(at.x), tidy(at.z));
     Json o{{"name", std::string(name) + std::to_string(count_++)},
            {"position", Json::array({tidy(at.x), tidy(y), tidy(at.z)})}};
     if (yaw != 0) o["rotation"] = Json::array({0, tidy(yaw), 0});
@@ -140,6 +141,7 @@ class Scenery {
   }
 
   int index_;
+  const Terrain* ground_;
   int count_ = 0;
   Json children_ = Json::array();
 };
@@ -342,37 +344,16 @@ constexpr double kTrackHalf = 3.8;
 
 void offroad(Scenery& s, const Json& level, Random& rng) {
   const Road track{routeLine(level), kTrackHalf, false};
-  layRoad(s, track, 0.015, "track", "track");
   const std::vector<Segment> segments = segmentsOf({track});
   const std::vector<P2> stops = keepOut(level);
   Bounds area;
   for (P2 p : track.points) area.add(p);
 
-  // Hills beside the track, the nearest a good way off it.
-  struct Hill {
-    P2 at;
-    double radius;
-  };
-  std::vector<Hill> hills;
-  const Bounds wide = area.grown(130);
-  for (double x = wide.minX + 20; x < wide.maxX - 10; x += 42)
-    for (double z = wide.minZ + 20; z < wide.maxZ - 10; z += 42) {
-      const double radius = rng.uniform(16, 34), height = rng.uniform(5, 16);
-      const P2 c{x + rng.uniform(-10, 10), z + rng.uniform(-10, 10)};
-      if (!clearOf(c, segments, radius + 14) || !clearOfPoints(c, stops, radius + 16)) continue;
-      s.sphere("Hill", rng.uniform(0, 1) < 0.3 ? "hillDry" : "hill", c, 0, radius * 2, height * 2,
-               radius * 2 * rng.uniform(0.7, 1.2));
-      hills.push_back({c, radius});
-    }
-  auto onHill = [&](P2 p) {
-    return std::any_of(hills.begin(), hills.end(), [&](const Hill& h) { return length(p - h.at) < h.radius * 0.95; });
-  };
-
-  // Trees, bushes and rocks over the open ground.
+  // Trees, bushes and rocks over the open ground and up the hills.
   const Bounds near = area.grown(70);
   for (int i = 0; i < 110; ++i) {
     const P2 p{rng.uniform(near.minX, near.maxX), rng.uniform(near.minZ, near.maxZ)};
-    if (!clearOf(p, segments, 5) || onHill(p) || !clearOfPoints(p, stops, 9)) continue;
+    if (!clearOf(p, segments, 5) || !clearOfPoints(p, stops, 9)) continue;
     const double pick = rng.uniform(0, 1);
     if (pick < 0.4)
       s.model("Pine", "pine", "leaf", p, rng.uniform(0, 360));
@@ -396,7 +377,7 @@ void offroad(Scenery& s, const Json& level, Random& rng) {
   const P2 dir = (last.b - last.a) * (1 / std::max(0.01, len));
   for (const auto& [model, right, ahead] : {std::tuple{"barn", 22.0, 8.0}, std::tuple{"house", -20.0, 14.0}}) {
     const P2 p = last.b + P2{dir.z, -dir.x} * right + dir * ahead;
-    if (clearOf(p, segments, 10) && !onHill(p)) s.model("Farm", model, "wood", p, heading(dir));
+    if (clearOf(p, segments, 10)) s.model("Farm", model, "wood", p, heading(dir));
   }
 }
 
@@ -458,8 +439,20 @@ bool sceneryStyleNamed(const std::string& name, SceneryStyle& out) {
   return false;
 }
 
-Json buildScenery(SceneryStyle style, const Json& level, int index) {
-  Scenery s(index);
+Terrain offroadTerrain(const Json& level, int index) {
+  std::vector<Terrain::Spot> route;
+  for (P2 p : routeLine(level)) route.push_back({p.x, p.z});
+  std::vector<Terrain::Spot> low, flats;
+  for (P2 p : keepOut(level)) low.push_back({p.x, p.z});
+  for (const Json& figure : level.value("figures", Json::array()))
+    for (const Json& w : figure.value("walk", Json::array()))
+      if (auto p = pointOf(w)) low.push_back({p->x, p->z});
+  if (auto f = pointOf(level.value("finish", Json()))) flats.push_back({f->x, f->z});
+  return Terrain(std::move(route), std::move(low), flats, kTrackHalf, static_cast<std::uint64_t>(index));
+}
+
+Json buildScenery(SceneryStyle style, const Json& level, int index, const Terrain* terrain) {
+  Scenery s(index, terrain);
   Random rng(static_cast<std::uint64_t>(index) * 4 + static_cast<std::uint64_t>(style));
   switch (style) {
     case SceneryStyle::City:

@@ -8,8 +8,8 @@
 //            markings, pavements with kerbs, junction plates where they
 //            turn, street lamps, trees, parked cars, and blocks of
 //            buildings that never stand on a road or near the level's stops;
-//   offroad  a dirt track along the route over the grass, hills, trees,
-//            rocks, fences and a farm at the finish;
+//   offroad  trees, rocks, fences and a farm at the finish, standing on the
+//            level's terrain (terrain.h: its hills and the dirt track);
 //   parking  an asphalt lot with painted bays and the finish area marked,
 //            lamps, parked cars beyond the manoeuvring lane and a mall.
 //
@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/levelbuilder/terrain.h"
+
 namespace hauler::levels {
 
 using Json = nlohmann::ordered_json;
@@ -29,8 +31,15 @@ enum class SceneryStyle { None, City, Offroad, Parking };
 // "city", "offroad", "parking" or "none"; false for any other name.
 bool sceneryStyleNamed(const std::string& name, SceneryStyle& out);
 
-// The "Scenery" object of a level already checked by the level writer.
-[[nodiscard]] Json buildScenery(SceneryStyle style, const Json& level, int index);
+// The ground of an offroad level already checked by the level writer: its
+// track follows the route from behind the start to the finish.
+[[nodiscard]] Terrain offroadTerrain(const Json& level, int index);
+constexpr const char* kTerrainMaterial = "hill";
+constexpr const char* kTrackMaterial = "track";
+
+// The "Scenery" object of a level already checked by the level writer; an
+// offroad level's stands on its terrain.
+[[nodiscard]] Json buildScenery(SceneryStyle style, const Json& level, int index, const Terrain* terrain = nullptr);
 
 // The materials scenery uses, for the template check.
 [[nodiscard]] const std::vector<std::string>& sceneryMaterials();

@@ -15,6 +15,7 @@ MeshData shapeMesh(MeshShape shape) {
       m.sphere({0, -0.5f, 0}, {0.5f, 0.5f, 0.5f}, paint, 20);
       break;
     case MeshShape::Plane: m.quad({-0.5f, 0, -0.5f}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}, paint); break;
+    case MeshShape::Terrain: break;  // built from its heightfield (terrain_mesh.h)
   }
   return m;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/desktop/render/models.h"
 #include "engine/desktop/render/shapes.h"
+#include "engine/desktop/render/terrain_mesh.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/scene_object.h"
@@ -74,6 +75,47 @@ bool Frustum::sees(Vec3 lo, Vec3 hi) const {
   return true;
 }
 
+namespace {
+
+// Each renderer's mesh with its bounds, keyed by group, chunk and size;
+// wide things last in a chunk so that what stands on them is drawn first.
+using PieceKey = std::tuple<int, float, int, int, bool>;
+using PieceMap = std::map<PieceKey, MeshData>;
+using BoundsMap = std::map<PieceKey, std::pair<Vec3, Vec3>>;
+
+// A terrain comes in tiles, so that its far side is culled like the rest.
+std::vector<MeshData> meshesOf(const MeshRenderer& r) {
+  if (r.shape == MeshShape::Terrain) return terrainMeshes(r);
+  std::vector<MeshData> one(1);
+  appendRenderer(one[0], r);
+  return one;
+}
+
+void addPiece(PieceMap& pieces, BoundsMap& bounds, const MeshData& one, Surface surface) {
+  if (one.vertices.empty()) return;
+  Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+  for (const Vertex& v : one.vertices) {
+    lo = {std::min(lo.x, v.position[0]), std::min(lo.y, v.position[1]), std::min(lo.z, v.position[2])};
+    hi = {std::max(hi.x, v.position[0]), std::max(hi.y, v.position[1]), std::max(hi.z, v.position[2])};
+  }
+  const Vec3 mid = (lo + hi) * 0.5f;
+  const float across = std::max(hi.x - lo.x, hi.z - lo.z);
+  const bool small = across <= kSmallSize && hi.y - lo.y <= kSmallSize;
+  const PieceKey key{static_cast<int>(groupOf(surface)), std::round(across / 50) * 50,
+                     static_cast<int>(std::floor(mid.x / kChunkSize)), static_cast<int>(std::floor(mid.z / kChunkSize)),
+                     !small};
+  pieces[key].append(one, Mat4::identity());
+  auto [it, fresh] = bounds.try_emplace(key, lo, hi);
+  if (!fresh) {
+    Vec3& l = it->second.first;
+    Vec3& h = it->second.second;
+    l = {std::min(l.x, lo.x), std::min(l.y, lo.y), std::min(l.z, lo.z)};
+    h = {std::max(h.x, hi.x), std::max(h.y, hi.y), std::max(h.z, hi.z)};
+  }
+}
+
+}  // namespace
+
 bool StaticBatch::update(const std::vector<const MeshRenderer*>& members) {
   double sum = 0;
   for (const MeshRenderer* r : members) {
@@ -84,36 +126,10 @@ bool StaticBatch::update(const std::vector<const MeshRenderer*>& members) {
   members_ = members;
   placementSum_ = sum;
 
-  // Each renderer's mesh with its bounds, keyed by group, chunk and size;
-  // wide things last in a chunk so that what stands on them is drawn first.
-  using Key = std::tuple<int, float, int, int, bool>;
-  std::map<Key, MeshData> pieces;
-  std::map<Key, std::pair<Vec3, Vec3>> bounds;
-  for (const MeshRenderer* r : members_) {
-    MeshData one;
-    appendRenderer(one, *r);
-    if (one.vertices.empty()) continue;
-    Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-    for (const Vertex& v : one.vertices) {
-      lo = {std::min(lo.x, v.position[0]), std::min(lo.y, v.position[1]), std::min(lo.z, v.position[2])};
-      hi = {std::max(hi.x, v.position[0]), std::max(hi.y, v.position[1]), std::max(hi.z, v.position[2])};
-    }
-    const Vec3 mid = (lo + hi) * 0.5f;
-    const float across = std::max(hi.x - lo.x, hi.z - lo.z);
-    const bool small = across <= kSmallSize && hi.y - lo.y <= kSmallSize;
-    const Key key{static_cast<int>(groupOf(r->material.surface)), std::round(across / 50) * 50,
-                  static_cast<int>(std::floor(mid.x / kChunkSize)), static_cast<int>(std::floor(mid.z / kChunkSize)),
-                  !small};
-    MeshData& target = pieces[key];
-    target.append(one, Mat4::identity());
-    auto [it, fresh] = bounds.try_emplace(key, lo, hi);
-    if (!fresh) {
-      Vec3& l = it->second.first;
-      Vec3& h = it->second.second;
-      l = {std::min(l.x, lo.x), std::min(l.y, lo.y), std::min(l.z, lo.z)};
-      h = {std::max(h.x, hi.x), std::max(h.y, hi.y), std::max(h.z, hi.z)};
-    }
-  }
+  PieceMap pieces;
+  BoundsMap bounds;
+  for (const MeshRenderer* r : members_)
+    for (const MeshData& one : meshesOf(*r)) addPiece(pieces, bounds, one, r->material.surface);
   MeshData data[kSurfaceGroups];
   for (auto& c : chunks_) c.clear();
   for (auto& [key, mesh] : pieces) {
