@@ -49,20 +49,20 @@ GLOW = 4  # the renderer's Surface::Glow
 # model faces +Z.
 MODELS = {
     "sedan": dict(catalogue="KatorLegaz", model="/katorlegaz/concept-sedan-01v1/concept-sedan-01v1.obj",
-                  triangles=900, paint=["Car"], lamps=["Headlights"], drop=["Interior"], yaw=0),
+                  triangles=450, paint=["Car"], lamps=["Headlights"], drop=["Interior"], yaw=0),
     "hatchback": dict(catalogue="KatorLegaz", model="/katorlegaz/concept-sedan-02/concept-sedan-02.obj",
-                      triangles=900, paint=["PAINT_lt_blue"], lamps=["GLASS_headlights"],
+                      triangles=450, paint=["PAINT_lt_blue"], lamps=["GLASS_headlights"],
                       drop=["CAR_interior_beige"], yaw=0),
-    "van": dict(catalogue="Scopia", model="/scopia/van/van.obj", triangles=900, paint=["firstcolor"], lamps=[],
+    "van": dict(catalogue="Scopia", model="/scopia/van/van.obj", triangles=450, paint=["firstcolor"], lamps=[],
                 drop=["interior"], yaw=0),
-    "street_light": dict(catalogue="Scopia", model="/scopia/candelabre/candelabre.obj", triangles=600, paint=[],
+    "street_light": dict(catalogue="Scopia", model="/scopia/candelabre/candelabre.obj", triangles=240, paint=[],
                          lamps=[], yaw=0),
     # The cone in the game's safety orange, which reads from afar.
     "traffic_cone": dict(catalogue="Scopia", model="/scopia/cone/cone.obj", triangles=200, paint=[], lamps=[],
                          recolour={"redplastic": (0.93, 0.42, 0.1)}, yaw=0),
-    "bench": dict(catalogue="KatorLegaz", model="/katorlegaz/painted-bench/painted-bench.obj", triangles=300,
+    "bench": dict(catalogue="KatorLegaz", model="/katorlegaz/painted-bench/painted-bench.obj", triangles=160,
                   paint=[], lamps=[], yaw=0),
-    "litter_bin": dict(catalogue="KatorLegaz", model="/katorlegaz/park-trashcan/park-trashcan.obj", triangles=300,
+    "litter_bin": dict(catalogue="KatorLegaz", model="/katorlegaz/park-trashcan/park-trashcan.obj", triangles=160,
                        paint=[], lamps=[], yaw=0),
 }
 
