@@ -197,9 +197,13 @@ void DesktopSession::applyPointerMode() {
 bool DesktopSession::frame(int steps) {
   keys_.setBindings(KeyBindings::read(runtime_.settings()));
   handleEvents();
-  const TouchDrive touch = ui_.applyDrive(scene_);
+  const ControlScheme scheme = controlScheme();
+  ui_.setScheme(scheme);
+  const TouchDrive touch = ui_.applyDrive(scene_, static_cast<float>(ticksToSeconds(runtime_.frameTicks() * steps)));
   const PadDrive pad = pads_.drive();
-  keys_.applyAxes(runtime_.input(), touch.steer + pad.steer, touch.throttle + pad.throttle,
+  // Tilt steers while the touch controls are up, as the wheel or buttons would.
+  const float tilt = scheme == ControlScheme::Tilt && !scene_.controls.empty() ? tilt_.steer() : 0;
+  keys_.applyAxes(runtime_.input(), touch.steer + pad.steer + tilt, touch.throttle + pad.throttle,
                   touch.handBrake || pad.handBrake);
   // The player's steering sensitivity scales every steering source.
   const float sensitivity = static_cast<float>(readOption(runtime_.settings(), GameOption::Sensitivity)) / 100;
@@ -221,6 +225,13 @@ bool DesktopSession::frame(int steps) {
   scene_.draw.seconds = static_cast<float>(ticksToSeconds(runtime_.frameTicks() * steps));
   draw();
   return open_;
+}
+
+ControlScheme DesktopSession::controlScheme() {
+  runtime_.input().setTiltAvailable(tilt_.available());
+  const auto stored = static_cast<ControlScheme>(readOption(runtime_.settings(), GameOption::Controls));
+  // Kept as the player chose it; played with buttons where nothing can tilt.
+  return stored == ControlScheme::Tilt && !tilt_.available() ? ControlScheme::Buttons : stored;
 }
 
 void DesktopSession::followLanguage() {
