@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/vehicle.h"
+
 namespace hauler {
 
 namespace {
@@ -80,6 +82,9 @@ void GameOptions::step(GameOption option, std::int32_t steps) {
     value = info.min;
   writeOption(settings(), option, value);
   settings().save();
+  // Opened over a paused level, the level's camera takes the new view at once.
+  if (option == GameOption::Camera)
+    if (CameraViewSwitch* view = world().findFirst<CameraViewSwitch>()) view->view = static_cast<CameraView>(value);
   showValues();
 }
 

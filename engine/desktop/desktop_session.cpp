@@ -203,7 +203,7 @@ void DesktopSession::applyPointerMode() {
 bool DesktopSession::frame(int steps) {
   keys_.setBindings(KeyBindings::read(runtime_.settings()));
   handleEvents();
-  if (!playback_) applyDrive();
+  if (!playback_) applyDrive(steps);
   const std::size_t pagesBefore = runtime_.app().openedPages.size();
   for (int i = 0; i < steps; ++i) runtime_.step();
   stats_.gameFrames += steps;
@@ -222,15 +222,26 @@ bool DesktopSession::frame(int steps) {
   return open_;
 }
 
-void DesktopSession::applyDrive() {
-  const TouchDrive touch = ui_.applyDrive(scene_);
+void DesktopSession::applyDrive(int steps) {
+  const ControlScheme scheme = controlScheme();
+  ui_.setScheme(scheme);
+  const TouchDrive touch = ui_.applyDrive(scene_, static_cast<float>(ticksToSeconds(runtime_.frameTicks() * steps)));
   const PadDrive pad = pads_.drive();
-  keys_.applyAxes(runtime_.input(), touch.steer + pad.steer, touch.throttle + pad.throttle,
+  // Tilt steers while the touch controls are up, as the wheel or buttons would.
+  const float tilt = scheme == ControlScheme::Tilt && !scene_.controls.empty() ? tilt_.steer() : 0;
+  keys_.applyAxes(runtime_.input(), touch.steer + pad.steer + tilt, touch.throttle + pad.throttle,
                   touch.handBrake || pad.handBrake);
   // The player's steering sensitivity scales every steering source.
   const float sensitivity = static_cast<float>(readOption(runtime_.settings(), GameOption::Sensitivity)) / 100;
   runtime_.input().setAxis(VehicleDriveController::kSteerAxis,
                            runtime_.input().axis(VehicleDriveController::kSteerAxis) * sensitivity);
+}
+
+ControlScheme DesktopSession::controlScheme() {
+  runtime_.input().setTiltAvailable(tilt_.available());
+  const auto stored = static_cast<ControlScheme>(readOption(runtime_.settings(), GameOption::Controls));
+  // Kept as the player chose it; played with buttons where nothing can tilt.
+  return stored == ControlScheme::Tilt && !tilt_.available() ? ControlScheme::Buttons : stored;
 }
 
 void DesktopSession::followLanguage() {

@@ -24,6 +24,7 @@
 #include "engine/desktop/input_mapper.h"
 #include "engine/desktop/render/scene_renderer.h"
 #include "engine/desktop/sound_mixer.h"
+#include "engine/desktop/tilt_sensor.h"
 #include "engine/desktop/ui_overlay.h"
 #include "engine/runtime.h"
 
@@ -93,6 +94,8 @@ class DesktopSession {
   [[nodiscard]] const SoundMixer& mixer() const { return mixer_; }
   [[nodiscard]] ScreenLayout layout() const;
   [[nodiscard]] int gamepadCount() const { return pads_.count(); }
+  // The scene as last laid out: its widgets and the driving controls shown.
+  [[nodiscard]] const FrameScene& scene() const { return scene_; }
   [[nodiscard]] const SceneRenderer& renderer() const { return renderer_; }
 
   static constexpr int kMaxStepsPerFrame = 4;
@@ -100,13 +103,16 @@ class DesktopSession {
  private:
   void handleEvents();
   // The player's touch controls, controllers and keys onto the drive axes.
-  void applyDrive();
+  void applyDrive(int steps);
   void handlePointer(const SDL_Event& e);
   void pressShortcut(DriveAction action);
   void applyPointerMode();
   void draw();
   // Loads the stored language's table when it differs from the one shown.
   void followLanguage();
+  // The stored touch controls as they can be played here; tells the game
+  // whether tilt is offered.
+  ControlScheme controlScheme();
 
   Runtime& runtime_;
   DesktopWindow& window_;
@@ -115,6 +121,7 @@ class DesktopSession {
   AdOverlay ads_;
   InputMapper keys_;
   Gamepads pads_;
+  TiltSensor tilt_;
   SoundMixer mixer_;
   FrameScene scene_;
   FrameStats stats_;

@@ -4,6 +4,7 @@
 // them with, the UI widgets in drawing order and the truck being driven.
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "engine/desktop/render/scene_renderer.h"
@@ -65,6 +66,8 @@ struct FrameScene {
   std::vector<PixelRect> rects;
   int coverLayer = 0;
   std::vector<ShownControl> controls;
+  // The on-screen steering wheel, when the player steers with it.
+  std::optional<PixelRect> wheel;
 };
 
 [[nodiscard]] FrameScene gatherScene(const World& world);

@@ -66,6 +66,12 @@ constexpr ControlLook kControls[] = {
     {Pedal::Gas, {1, 1, -80, -120, 120, 190}, {1, 1, -75, -120, 120, 190}, "GAS"},
 };
 
+// The steering wheel stands where the two steering buttons do.
+constexpr ScreenRect kWheelRect{0, 1, 160, -135, 240, 240};
+constexpr ScreenRect kWheelPortraitRect{0, 1, 135, -125, 220, 220};
+
+bool isSteering(Pedal p) { return p == Pedal::SteerLeft || p == Pedal::SteerRight; }
+
 }  // namespace
 
 UiOverlay::UiOverlay(std::filesystem::path contentDir) : contentDir_(std::move(contentDir)) {}
@@ -80,6 +86,8 @@ ScreenRect UiOverlay::controlRect(Pedal pedal) {
     if (c.pedal == pedal) return c.rect;
   return {};
 }
+
+ScreenRect UiOverlay::wheelRect() { return kWheelRect; }
 
 const char* UiOverlay::labelOf(Pedal pedal) {
   for (const ControlLook& c : kControls)
@@ -103,11 +111,18 @@ void UiOverlay::layOut(FrameScene& scene, const ScreenLayout& screen, const std:
   std::vector<const ControlLook*> shown;
   if (scene.drivable && !panelUp)
     for (const ControlLook& c : kControls)
-      if (showsControl(scene, c.pedal)) {
+      if (showsControl(scene, c.pedal) && (!isSteering(c.pedal) || scheme_ == ControlScheme::Buttons)) {
         entries.push_back({screen.portrait() ? c.portrait : c.rect, PlanRole::Control});
         widgetOf.push_back(-1 - static_cast<int>(shown.size()));
         shown.push_back(&c);
       }
+  constexpr std::size_t kNoWheel = ~std::size_t{0};
+  std::size_t wheelEntry = kNoWheel;
+  if (scene.drivable && !panelUp && scheme_ == ControlScheme::Wheel && showsControl(scene, Pedal::SteerLeft)) {
+    wheelEntry = entries.size();
+    entries.push_back({screen.portrait() ? kWheelPortraitRect : kWheelRect, PlanRole::Control});
+    widgetOf.push_back(0);  // not read for the wheel's entry
+  }
   for (std::size_t i = 0; i < scene.widgets.size(); ++i) {
     if (scene.widgets[i].layer < scene.coverLayer) continue;
     entries.push_back({scene.widgets[i].widget->rect, roleOf(*scene.widgets[i].widget)});
@@ -118,8 +133,11 @@ void UiOverlay::layOut(FrameScene& scene, const ScreenLayout& screen, const std:
   scene.rects.assign(scene.widgets.size(), PixelRect{});
   for (std::size_t i = 0; i < scene.widgets.size(); ++i) scene.rects[i] = place(scene.widgets[i].widget->rect, screen);
   scene.controls.clear();
+  scene.wheel.reset();
   for (std::size_t e = 0; e < entries.size(); ++e) {
-    if (widgetOf[e] >= 0)
+    if (e == wheelEntry)
+      scene.wheel = planned[e];
+    else if (widgetOf[e] >= 0)
       scene.rects[static_cast<std::size_t>(widgetOf[e])] = planned[e];
     else
       scene.controls.push_back({shown[static_cast<std::size_t>(-1 - widgetOf[e])]->pedal, planned[e]});
@@ -176,11 +194,12 @@ void UiOverlay::pointerDown(const FrameScene& scene, const ScreenLayout& screen,
     return;
   }
   if (w) return;
+  if (scene.wheel && wheel_.grab(pointer, *scene.wheel, x, y)) return;
   if (const std::optional<Pedal> control = controlAt(scene, x, y)) heldControls_[pointer] = *control;
 }
 
-void UiOverlay::pointerMove(const FrameScene& scene, const ScreenLayout& screen, float x, float /*y*/,
-                            PointerId pointer) {
+void UiOverlay::pointerMove(const FrameScene& scene, const ScreenLayout& screen, float x, float y, PointerId pointer) {
+  wheel_.move(pointer, x, y);
   const auto it = captured_.find(pointer);
   if (it == captured_.end()) return;
   if (auto* slider = dynamic_cast<ValueSlider*>(it->second.get())) setSlider(scene, *slider, screen, x);
@@ -188,6 +207,7 @@ void UiOverlay::pointerMove(const FrameScene& scene, const ScreenLayout& screen,
 
 void UiOverlay::pointerUp(const FrameScene& scene, const ScreenLayout& screen, float x, float y, PointerId pointer) {
   heldControls_.erase(pointer);
+  wheel_.release(pointer);
   const auto it = captured_.find(pointer);
   if (it == captured_.end()) return;
   auto* button = dynamic_cast<ButtonWidget*>(it->second.get());
@@ -204,9 +224,12 @@ void UiOverlay::setSlider(const FrameScene& scene, ValueSlider& slider, const Sc
   slider.value = slider.minValue + t * (slider.maxValue - slider.minValue);
 }
 
-TouchDrive UiOverlay::applyDrive(const FrameScene& scene) {
+TouchDrive UiOverlay::applyDrive(const FrameScene& scene, float seconds) {
   TouchDrive drive;
-  const bool driving = scene.vehicle && !scene.controls.empty();
+  const bool driving = scene.vehicle && (!scene.controls.empty() || scene.wheel);
+  // A wheel taken off the screen (a panel came up) is let go.
+  if (!scene.wheel) wheel_.drop();
+  wheel_.advance(seconds);
   // Release what is no longer held, whichever truck it belongs to.
   for (auto it = pressedPedals_.begin(); it != pressedPedals_.end();) {
     if (driving && held(it->first)) {
@@ -234,6 +257,7 @@ TouchDrive UiOverlay::applyDrive(const FrameScene& scene) {
       case Pedal::SteerRight: drive.steer += 1; break;
     }
   }
+  drive.steer += wheel_.steer();
   drive.throttle = std::clamp(drive.throttle, -1.0f, 1.0f);
   drive.steer = std::clamp(drive.steer, -1.0f, 1.0f);
   return drive;
@@ -308,6 +332,7 @@ void UiOverlay::drawControls(ImDrawList& list, const FrameScene& scene, const Sc
     drawText(list, texts_.translate(labelOf(c.pedal)), r, std::min(30 * s, (r.y1 - r.y0) * 0.4f),
              rgba({1, 1, 1, 0.9f}));
   }
+  if (scene.wheel) wheel_.draw(list, *scene.wheel, s);
 }
 
 void UiOverlay::draw(ImDrawList& list, const FrameScene& scene, const ScreenLayout& screen) {

@@ -11,7 +11,10 @@
 // The driving controls (steer left and right, gas, brake, hand brake) press
 // the truck's own PedalButton of that kind when it has one, and otherwise
 // add to the input axes the drive controller reads. A kind whose pedal the
-// scene already shows as a widget of its own gets no extra control.
+// scene already shows as a widget of its own gets no extra control. The
+// player's touch controls choose the steering: the two buttons, an
+// on-screen wheel in their place (steering_wheel.h), or none when the
+// device's tilt steers.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,7 +24,9 @@
 #include <vector>
 
 #include "engine/desktop/frame_scene.h"
+#include "engine/desktop/steering_wheel.h"
 #include "engine/translations.h"
+#include "platform/game_options.h"
 #include "platform/ref.h"
 #include "platform/vehicle.h"
 
@@ -60,8 +65,11 @@ class UiOverlay {
   void pointerUp(const FrameScene& scene, const ScreenLayout& screen, float x, float y, PointerId pointer = kMouse);
 
   // Presses and releases the truck's pedals from the held controls; returns
-  // what goes to the axes instead.
-  [[nodiscard]] TouchDrive applyDrive(const FrameScene& scene);
+  // what goes to the axes instead. The wheel springs back over `seconds`.
+  [[nodiscard]] TouchDrive applyDrive(const FrameScene& scene, float seconds = 0);
+  // How the touch controls steer, from the next layOut on.
+  void setScheme(ControlScheme scheme) { scheme_ = scheme; }
+  [[nodiscard]] const SteeringWheel& wheel() const { return wheel_; }
 
   void draw(ImDrawList& list, const FrameScene& scene, const ScreenLayout& screen);
   // The player's language for every text drawn.
@@ -71,6 +79,7 @@ class UiOverlay {
   // their labels.
   [[nodiscard]] static ScreenRect controlRect(Pedal pedal);
   [[nodiscard]] static const char* labelOf(Pedal pedal);
+  [[nodiscard]] static ScreenRect wheelRect();
 
  private:
   Translations texts_;
@@ -97,6 +106,9 @@ class UiOverlay {
   std::map<PointerId, Ref<Component>> captured_;  // the button or slider each pointer holds
   std::map<PointerId, Pedal> heldControls_;
   std::map<Pedal, Ref<Component>> pressedPedals_;
+
+  ControlScheme scheme_ = ControlScheme::Buttons;
+  SteeringWheel wheel_;
 };
 
 }  // namespace hauler

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "bot/truck_rig.h"
@@ -11,6 +13,7 @@
 #include "engine/bullet_physics.h"
 #include "platform/game_options.h"
 #include "platform/key_bindings.h"
+#include "platform/math.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/script_component.h"
@@ -429,6 +432,69 @@ TEST_F(DesktopTest, AKeyPressedWhileTheOptionsWaitForOneGoesToThemAlone) {
   EXPECT_EQ(rt.input().takeGivenKey(), std::optional<std::string>("Up"));
   EXPECT_FLOAT_EQ(rt.input().axis(VehicleDriveController::kThrottleAxis), 0);
   EXPECT_FALSE(rt.input().keyAsked());
+}
+
+// The touch controls the player chose: the two steering buttons, the wheel
+// in their place, or (tilt, on a machine without an accelerometer) the
+// buttons again.
+TEST_F(DesktopTest, TheStoredTouchControlsChooseTheSteeringShown) {
+  struct SchemeCase {
+    ControlScheme scheme;
+    bool buttons, wheel;
+  };
+  for (const SchemeCase& c :
+       {SchemeCase{ControlScheme::Buttons, true, false}, SchemeCase{ControlScheme::Wheel, false, true},
+        SchemeCase{ControlScheme::Tilt, true, false}}) {
+    SCOPED_TRACE(static_cast<int>(c.scheme));
+    Runtime rt(fixtureOptions(false));
+    writeOption(rt.settings(), GameOption::Controls, static_cast<std::int32_t>(c.scheme));
+    loadBuilt(rt, "Level", buildLevel);
+    open(rt);
+    frames(1);
+    click(kOkRect);
+    frames(2);
+    const auto& shown = session_->scene().controls;
+    EXPECT_EQ(
+        std::any_of(shown.begin(), shown.end(), [](const ShownControl& s) { return s.pedal == Pedal::SteerLeft; }),
+        c.buttons);
+    EXPECT_EQ(session_->scene().wheel.has_value(), c.wheel);
+    EXPECT_FALSE(rt.input().tiltAvailable());
+    session_.reset();
+  }
+}
+
+// A finger turns the wheel a quarter round clockwise: the truck steers right
+// by that share of full lock; let go, the wheel springs back to the middle.
+TEST_F(DesktopTest, DraggingTheWheelRoundSteersAndItSpringsBackWhenLetGo) {
+  Runtime rt(fixtureOptions(true));
+  writeOption(rt.settings(), GameOption::Controls, static_cast<std::int32_t>(ControlScheme::Wheel));
+  loadBuilt(rt, "Level", buildLevel);
+  open(rt);
+  frames(30);
+  click(kOkRect);
+  frames(1);
+  ASSERT_TRUE(session_->scene().wheel);
+  const PixelRect wheel = *session_->scene().wheel;
+  const ScreenLayout screen = session_->layout();
+  const float cx = (wheel.x0 + wheel.x1) / 2, cy = (wheel.y0 + wheel.y1) / 2, r = (wheel.x1 - wheel.x0) * 0.4f;
+  const auto finger = [&](Uint32 type, float x, float y) { pushFinger(type, 3, {x, y, x, y}, screen); };
+  const auto steer = [&] { return rt.input().axis(VehicleDriveController::kSteerAxis); };
+  finger(SDL_FINGERDOWN, cx + r, cy);  // at three o'clock
+  frames(1);
+  EXPECT_FLOAT_EQ(steer(), 0);
+  // Round to six o'clock in small steps, as a finger moves.
+  for (int deg = 10; deg <= 90; deg += 10)
+    finger(SDL_FINGERMOTION, cx + r * std::cos(static_cast<float>(deg) * kDegToRad),
+           cy + r * std::sin(static_cast<float>(deg) * kDegToRad));
+  frames(10);
+  EXPECT_NEAR(steer(), 90 / SteeringWheel::kFullTurnDegrees, 0.01f);
+  EXPECT_GT(rt.world().findNamed("Truck")->get<VehicleDriveController>()->steerDegrees, 0);
+  finger(SDL_FINGERUP, cx, cy + r);
+  frames(1);
+  EXPECT_GT(steer(), 0);
+  EXPECT_LT(steer(), 90 / SteeringWheel::kFullTurnDegrees);
+  frames(20);
+  EXPECT_FLOAT_EQ(steer(), 0);
 }
 
 }  // namespace

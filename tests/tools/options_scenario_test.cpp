@@ -164,6 +164,13 @@ TEST_F(OptionsScenario, TheOptionsOpenFromAPausedLevelAndReturnToItsPausePanel) 
     EXPECT_EQ(rt->world().findNamed(pausePanel), nullptr);
     EXPECT_EQ(rt->world().clock().timeScale(), 0);
     ASSERT_TRUE(rt->press("SensitivityDown"));
+    // The running level's camera follows the view picked here.
+    const CameraViewSwitch* view = rt->world().findFirst<CameraViewSwitch>();
+    ASSERT_NE(view, nullptr);
+    const CameraView before = view->view;
+    ASSERT_TRUE(rt->press("CameraNext"));
+    EXPECT_NE(view->view, before);
+    EXPECT_EQ(static_cast<std::int32_t>(view->view), readOption(rt->settings(), GameOption::Camera));
     ASSERT_TRUE(rt->press("Back"));
     rt->step();
     EXPECT_EQ(rt->world().findNamed("OptionsPanal"), nullptr);
