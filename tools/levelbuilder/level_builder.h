@@ -39,7 +39,8 @@
 //   - the top-level "kinds" object gives, per kind of generated object
 //     ("checkpoint", "gate", "turn", "pump", "finish", "hitch",
 //     "hitchArea", "coin", "car", "obstacle", "start", "finishCam",
-//     "driver", "worker", "gateKeeper", "figure", "refuelProp", "pumpScene"), extra keys merged into every object
+//     "driver", "worker", "gateKeeper", "figure", "refuelProp", "pumpScene",
+//     "finishArea", "finishWay", "carPark", "passengerCar", "passenger"), extra keys merged into every object
 //     of that kind ("components", "children", "scale", "active"); it is not
 //     written to the scene.
 //
