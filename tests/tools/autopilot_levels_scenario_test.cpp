@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "actors/AttachMirror.h"
+#include "actors/DriverWalk.h"
 #include "bot/Autopilot.h"
 #include "bot/autoplay_run.h"
 #include "engine/bullet_physics.h"
@@ -308,6 +309,48 @@ TEST(AutopilotLevels, TheParkingSensorWarnsOfCloseObstaclesAndLeavesTheFinishToT
   EXPECT_FALSE(truck.get<PhysicsBody>()->kinematic()) << "the finish froze the truck";
   EXPECT_FALSE(manager->isComp);
   d.expectNoDiagnostic();
+}
+
+// The big truck's parking levels start on foot: the driver walks to his
+// truck's door (the autopilot turns him with the pointer axis and walks him
+// there), gets in, and the truck drives on to the finish. The small truck's
+// levels start in the cab.
+TEST(AutopilotLevels, ADriverOnFootWalksToHisTruckAndDrivesItToTheFinish) {
+  for (const auto& c : {std::pair<std::size_t, bool>{0, false}, {20, true}, {39, true}}) {
+    SCOPED_TRACE("parking level " + std::to_string(c.first));
+    LevelDrive d({"parking.json", "GamePlayParking", "GamePlayParking.json"}, c.first);
+    ASSERT_TRUE(d.loaded);
+    GameManagerParking* manager = GameManagerParking::instance.get();
+    ASSERT_NE(manager, nullptr);
+    DriverWalk* walk = d.rt.world().findFirst<DriverWalk>();
+    ASSERT_NE(walk, nullptr);
+    d.rt.step();
+    SceneObject& truck = *manager->ActiveTruck;
+    auto* controller = truck.get<VehicleDriveController>();
+    SceneObject& walker = *walk->walker;
+    EXPECT_EQ(walk->walking(), c.second);
+    EXPECT_EQ(walker.activeSelf(), c.second);
+    EXPECT_EQ(controller->enabled(), !c.second);
+    EXPECT_EQ(manager->DriveCam->activeSelf(), !c.second);
+    EXPECT_EQ(d.rt.input().pointerLocked(), c.second);
+    const Vec3 truckAt = truck.position();
+    const double walked = d.drive(
+        truck, [&] { return !walk->walking(); }, 20);
+    if (c.second) {
+      EXPECT_GT(walked, 0.3) << "he got in without walking";
+      EXPECT_FALSE(walk->walking()) << "still on foot after 20 s";
+      EXPECT_LT((truck.position() - truckAt).length(), 0.2f) << "the truck moved while he walked";
+    }
+    EXPECT_FALSE(walker.activeSelf());
+    EXPECT_TRUE(controller->enabled());
+    EXPECT_TRUE(manager->DriveCam->activeSelf());
+    EXPECT_FALSE(d.rt.input().pointerLocked());
+    EXPECT_TRUE(d.rt.input().pointerVisible());
+    d.drive(
+        truck, [&] { return manager->isComp || manager->isFail; }, 120);
+    EXPECT_TRUE(manager->isComp);
+    d.expectNoDiagnostic();
+  }
 }
 
 // ---- Bounded worlds: no truck is left where it can neither finish nor fail ----

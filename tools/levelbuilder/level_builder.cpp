@@ -254,7 +254,7 @@ class LevelWriter {
                  "traffic", "figures", "passengers", "coins", "objects"},
                 Where(label_, ""));
     else
-      checkKeys(level_, {"name", "start", "obstacles", "finish", "coins", "objects"}, Where(label_, ""));
+      checkKeys(level_, {"name", "start", "walk", "obstacles", "finish", "coins", "objects"}, Where(label_, ""));
 
     object_ = Json{{"name", "Level" + std::to_string(index_)}, {"id", id_}, {"active", false}};
     children_ = Json::array();
@@ -304,6 +304,11 @@ class LevelWriter {
     const Placed s = placed(required("start"), {}, field("start"));
     start_ = s.at;
     add("start", "StartingPoint", s.at, s.yaw, "StartingPoint");
+    // A level that starts on foot: where the driver stands, away from his truck.
+    if (level_.contains("walk")) {
+      const Placed w = placed(level_["walk"], {}, field("walk"));
+      add("walkStart", "WalkStart", w.at, w.yaw);
+    }
   }
 
   // A trigger volume facing its heading (given, or the way the truck comes from).
