@@ -14,9 +14,9 @@ namespace hauler {
 
 namespace {
 
-// On foot: the most the pointer axis turns him in a frame, and how far off
-// his heading the door may be for him to walk on.
-constexpr float kMaxWalkTurn = 10;
+// On foot: the most the pointer axis turns him in a frame (an axis holds
+// one unit), and how far off his heading the door may be for him to walk on.
+constexpr float kMaxWalkTurn = 1;
 constexpr float kWalkAngle = 20;
 
 constexpr float kCruiseSpeed = 12;       // m/s on a straight

@@ -23,6 +23,7 @@
 #include "engine/desktop/render/scene_renderer.h"
 #include "engine/desktop/sound_mixer.h"
 #include "engine/desktop/ui_overlay.h"
+#include "engine/desktop/walk_controls.h"
 #include "engine/runtime.h"
 
 union SDL_Event;
@@ -82,6 +83,8 @@ class DesktopSession {
   [[nodiscard]] const SoundMixer& mixer() const { return mixer_; }
   [[nodiscard]] ScreenLayout layout() const;
   [[nodiscard]] int gamepadCount() const { return pads_.count(); }
+  // The on-foot controls are on screen (engine/desktop/walk_controls.h).
+  [[nodiscard]] bool walkControlsShown() const { return walk_.shown(); }
 
   static constexpr int kMaxStepsPerFrame = 4;
 
@@ -98,6 +101,8 @@ class DesktopSession {
   DesktopWindow& window_;
   SceneRenderer renderer_;
   UiOverlay ui_;
+  WalkControls walk_;
+  Translations walkTexts_;
   AdOverlay ads_;
   InputMapper keys_;
   Gamepads pads_;
