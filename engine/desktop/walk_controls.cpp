@@ -97,7 +97,8 @@ void WalkControls::pointerMove(float x, float y, PointerId pointer) {
 void WalkControls::pointerUp(PointerId pointer) { held_.erase(pointer); }
 
 bool WalkControls::holds(Part part) const {
-  return std::any_of(held_.begin(), held_.end(), [&](const auto& h) { return !h.second.look && h.second.part == part; });
+  return std::any_of(held_.begin(), held_.end(),
+                     [&](const auto& h) { return !h.second.look && h.second.part == part; });
 }
 
 // The stick's finger from its centre, as a share of its radius, at most 1.

@@ -198,7 +198,7 @@ class Kinds {
     static constexpr std::string_view known[] = {
         "checkpoint", "gate",      "turn",       "pump",      "finish",  "hitch",        "hitchArea",  "coin",
         "car",        "obstacle",  "start",      "finishCam", "driver",  "worker",       "gateKeeper", "figure",
-        "refuelProp", "pumpScene", "finishArea", "finishWay", "carPark", "passengerCar", "passenger"};
+        "refuelProp", "pumpScene", "finishArea", "finishWay", "carPark", "passengerCar", "passenger",  "animal"};
     if (!kinds.is_object()) fail("template: 'kinds' must be an object");
     for (auto it = kinds.begin(); it != kinds.end(); ++it) {
       bool ok = false;
@@ -607,8 +607,8 @@ class LevelWriter {
   }
 
   // Animals and people beside the road: struck, they end the level offroad.
-  // A walker ("Pi1") follows its own loop of waypoints with a capsule body;
-  // the others stand with a box.
+  // A walker ("Pi1") is a person following his own loop of waypoints with a
+  // capsule body; the others are animals standing with a box.
   void writeFigures() {
     if (!level_.contains("figures")) return;
     const Json& figures = array(level_["figures"], field("figures"));
@@ -634,7 +634,8 @@ class LevelWriter {
         components.push_back(standingBox(p.size.is_null() ? Json::array({1, 1.5, 2}) : p.size));
       }
       o["components"] = std::move(components);
-      kinds_.apply("figure", o);
+      // Walkers are people; those standing with a box are animals.
+      kinds_.apply(walker ? "figure" : "animal", o);
       children_.push_back(std::move(o));
     }
   }
