@@ -12,27 +12,16 @@
 #include "engine/host_os.h"
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  const hauler::ParseResult parsed = hauler::parseOptions(args);
-  if (!parsed.error.empty()) {
-    std::cerr << "hauler: " << parsed.error << "\n";
-    return 2;
-  }
-  if (parsed.options.help) {
-    std::cout << hauler::usage();
-    return 0;
-  }
-  if (parsed.options.version) {
-    std::cout << hauler::versionLine() << "\n";
-    return 0;
-  }
+  const hauler::CommandLine line = hauler::readCommandLine({argv + 1, argv + argc}, std::cout, std::cerr);
+  if (line.exitStatus) return *line.exitStatus;
+  const hauler::Options& options = line.options;
   // Before the window opens: SDL leaves a handler it finds in place, so a
   // window too ends through the run loop and saves.
   hauler::host::catchStopSignals();
-  if (!parsed.options.replay.empty()) return hauler::runReplay(parsed.options, std::cout, std::cerr);
-  if (!parsed.options.record.empty()) return hauler::runRecorded(parsed.options, std::cout, std::cerr);
-  if (!parsed.options.autoplay.empty()) return hauler::runAutoplay(parsed.options, std::cout, std::cerr);
-  if (!parsed.options.headless)
-    if (const std::optional<int> status = hauler::runWindowed(parsed.options, std::cout, std::cerr)) return *status;
-  return hauler::runHeadless(parsed.options, std::cout, std::cerr);
+  if (!options.replay.empty()) return hauler::runReplay(options, std::cout, std::cerr);
+  if (!options.record.empty()) return hauler::runRecorded(options, std::cout, std::cerr);
+  if (!options.autoplay.empty()) return hauler::runAutoplay(options, std::cout, std::cerr);
+  if (!options.headless)
+    if (const std::optional<int> status = hauler::runWindowed(options, std::cout, std::cerr)) return *status;
+  return hauler::runHeadless(options, std::cout, std::cerr);
 }

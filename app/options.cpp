@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <locale>
+#include <ostream>
 #include <sstream>
 #include <string_view>
 #include <utility>
@@ -241,6 +242,22 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
   if (r.error.empty() && r.options.headless && (r.options.windowed || !r.options.screenshot.empty()))
     r.error = "option --headless cannot be combined with --windowed or --screenshot";
   return r;
+}
+
+CommandLine readCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ParseResult parsed = parseOptions(args);
+  CommandLine line{std::move(parsed.options), std::nullopt};
+  if (!parsed.error.empty()) {
+    err << "hauler: " << parsed.error << "\n";
+    line.exitStatus = 2;
+  } else if (line.options.help) {
+    out << usage();
+    line.exitStatus = 0;
+  } else if (line.options.version) {
+    out << versionLine() << "\n";
+    line.exitStatus = 0;
+  }
+  return line;
 }
 
 }  // namespace hauler

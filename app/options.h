@@ -2,6 +2,7 @@
 // The executable's command line.
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,15 @@ struct ParseResult {
 }
 
 [[nodiscard]] ParseResult parseOptions(const std::vector<std::string>& args);
+
+// What every front-end does first with its command line: the options to run
+// with, or the exit status when the run ends here (a bad option: 2 with the
+// reason on `err`; --help and --version: 0 with their text on `out`).
+struct CommandLine {
+  Options options;
+  std::optional<int> exitStatus;
+};
+[[nodiscard]] CommandLine readCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 [[nodiscard]] std::string usage();
 // "hauler VERSION", the line --version prints.
 [[nodiscard]] std::string versionLine();

@@ -58,6 +58,13 @@ int SceneList::indexOf(std::string_view name) const {
   return -1;
 }
 
+std::filesystem::path SceneList::fileOf(std::string_view name) const {
+  const int i = indexOf(name);
+  if (i < 0 || entries_[static_cast<std::size_t>(i)].file.empty()) return {};
+  const Entry& e = entries_[static_cast<std::size_t>(i)];
+  return e.folder / e.file;
+}
+
 bool SceneList::build(std::string_view name, World& world, std::string& error) {
   const int i = indexOf(name);
   if (i < 0) {

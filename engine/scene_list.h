@@ -32,6 +32,14 @@ class SceneList : public SceneCatalog {
   [[nodiscard]] std::string nameAt(int index) const override;
   [[nodiscard]] int indexOf(std::string_view name) const override;
   bool build(std::string_view name, World& world, std::string& error) override;
+  // Without a gate every scene is ready; a gate answers for the scenes of
+  // content that arrives later (the browser fetches it on first entry).
+  using Gate = std::function<bool(std::string_view name)>;
+  void setGate(Gate gate) { gate_ = std::move(gate); }
+  [[nodiscard]] bool ready(std::string_view name) override { return !gate_ || indexOf(name) < 0 || gate_(name); }
+  // The scene's file inside its content folder; empty for a scene built in
+  // code or held as text.
+  [[nodiscard]] std::filesystem::path fileOf(std::string_view name) const;
   // Off: every load reads and parses its file again (tests compare both).
   void setKeepPrototypes(bool keep) { keepPrototypes_ = keep; }
 
@@ -48,6 +56,7 @@ class SceneList : public SceneCatalog {
 
   std::vector<Entry> entries_;
   bool keepPrototypes_ = true;
+  Gate gate_;
 };
 
 }  // namespace hauler

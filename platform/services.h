@@ -114,6 +114,10 @@ class SceneCatalog {
   // On failure returns false with a message; the World discards whatever
   // was created.
   virtual bool build(std::string_view name, World& world, std::string& error) = 0;
+  // Whether the scene's content is at hand. A build that fetches content
+  // when it is first needed says no until it has arrived; the World keeps
+  // the load request (the current scene runs on) and asks again next frame.
+  [[nodiscard]] virtual bool ready(std::string_view /*name*/) { return true; }
 };
 
 }  // namespace hauler

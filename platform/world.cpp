@@ -738,6 +738,8 @@ void World::runDestroys() {
 
 void World::runSceneLoad() {
   if (!loadRequested_) return;
+  // Content still on its way: the request waits, the current scene runs on.
+  if (!services_.scenes->ready(pendingLoad_)) return;
   loadRequested_ = false;
   std::string error;
   const std::string name = std::move(pendingLoad_);

@@ -10,6 +10,7 @@ packages=(
   clang-14 libclang-rt-14-dev clang-format-14
   espeak-ng sox
   libsdl2-dev libimgui-dev libstb-dev libgl-dev libegl-dev libgl1-mesa-dri
+  libtinygltf-dev
   xvfb xauth
   appstream desktop-file-utils
 )

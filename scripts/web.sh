@@ -84,8 +84,17 @@ build_libs() {
   local sdl bullet sqlite
   sdl=$(echo "$libs"/src/libsdl2-*/) bullet=$(echo "$libs"/src/bullet-*/) sqlite=$(echo "$libs"/src/sqlite3-*/)
   if [ ! -f "$libs/prefix/.built" ]; then
-    echo "web: building SDL2 (its configure takes some minutes)"
-    emcmake cmake -S "$sdl" -B "$libs/sdl2" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$libs/prefix" \
+    # SDL2's configure runs some 160 checks, each a full emcc compile and
+    # link; with the compiler and source they were recorded with, their
+    # known results are given instead (the same SDL_config.h comes out).
+    local seed=()
+    if [[ "$(emcc --version | head -1)" == *" 3.1.6 "* && "$sdl" == */libsdl2-2.26.5+dfsg/ ]]; then
+      seed=(-C "$root/web/sdl2-emscripten-3.1.6.cmake")
+      echo "web: building SDL2"
+    else
+      echo "web: building SDL2 (its configure takes some minutes)"
+    fi
+    emcmake cmake "${seed[@]}" -S "$sdl" -B "$libs/sdl2" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$libs/prefix" \
       -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_PTHREADS=OFF \
       -DSDL_THREADS=OFF >"$libs/sdl2.log" 2>&1 || { tail -30 "$libs/sdl2.log" >&2; exit 1; }
     cmake --build "$libs/sdl2" -j"$jobs" >>"$libs/sdl2.log" 2>&1 && cmake --install "$libs/sdl2" >>"$libs/sdl2.log" 2>&1 ||

@@ -6,12 +6,16 @@
 // It serves SITE_DIR on 127.0.0.1, plays as a player would by touch (Play,
 // a truck class, a truck, the city, level 1, past the full-screen ad, "Ok",
 // then gas with one finger while another steers) and reads the game's state
-// from the page's read-only hook (window.hauler.state()). Then the autopilot
-// completes city level 1 inside the page (?autoplay=city:0); once that save
-// has reached the browser's storage the page is reloaded and must show the
-// cash and the opened level; a stored file damaged behind the game's back is
-// moved aside on the next start. It prints the page's figures (download size,
-// first frame, frame rate) and ends with "N passed, M failed".
+// from the page's read-only hook (window.hauler.state()). The sound starts
+// with the first tap; the city's content package is fetched only when the
+// player enters the city, the menu showing its loading panel meanwhile.
+// Then the autopilot completes city level 1 inside the page
+// (?autoplay=city:0); once that save has reached the browser's storage the
+// page is reloaded and must show the cash and the opened level; hiding or
+// leaving the page copies what is not yet stored; a stored file damaged
+// behind the game's back is moved aside on the next start. It prints the
+// page's figures (download sizes, first frame, frame rate) and ends with
+// "N passed, M failed".
 
 import fs from 'node:fs';
 import http from 'node:http';
@@ -25,6 +29,10 @@ const screenshots = process.argv[3] ? path.resolve(process.argv[3]) : null;
 if (screenshots) fs.mkdirSync(screenshots, { recursive: true });
 const phone = { width: 844, height: 390, isMobile: true, hasTouch: true, deviceScaleFactor: 1 };
 const kMaxMenuDownload = 4 * 1024 * 1024;  // gzipped bytes before the menu
+const kMaxPackage = 8 * 1024 * 1024;  // gzipped bytes of each environment's content
+// Far below the 30 a phone should get: this only catches a renderer gone
+// badly wrong; the figure itself is printed.
+const kLeastFps = 10;
 
 let passed = 0, failed = 0;
 function check(what, ok, detail = '') {
@@ -34,9 +42,21 @@ function check(what, ok, detail = '') {
   return ok;
 }
 
-// A static server for the site; it counts the gzipped size of what it sends.
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+// A static server for the site; it counts the gzipped size of what it sends
+// and can hold a file back until the test lets it go.
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
+                '.json': 'application/json' };
 let servedGzip = 0;
+const servedNames = [];
+const held = new Map();  // path -> the responses waiting, or [] while held
+function holdBack(name) {
+  held.set(name, []);
+  return () => {
+    const waiting = held.get(name);
+    held.delete(name);
+    waiting.forEach((send) => send());
+  };
+}
 const server = http.createServer((req, res) => {
   const name = new URL(req.url, 'http://localhost').pathname.replace(/^\/$/, '/index.html');
   if (name === '/blank.html') {  // a page of the site without the game
@@ -50,10 +70,15 @@ const server = http.createServer((req, res) => {
     res.end();
     return;
   }
-  const body = fs.readFileSync(file);
-  servedGzip += zlib.gzipSync(body, { level: 9 }).length;
-  res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-  res.end(body);
+  const send = () => {
+    const body = fs.readFileSync(file);
+    servedGzip += zlib.gzipSync(body, { level: 9 }).length;
+    servedNames.push(name);
+    res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
+    res.end(body);
+  };
+  if (held.has(name)) held.get(name).push(send);
+  else send();
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const origin = `http://127.0.0.1:${server.address().port}`;
@@ -63,7 +88,7 @@ const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
   userDataDir: profile,
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required'],
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
 });
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -102,7 +127,34 @@ async function shoot(page, name) {
   if (screenshots) await page.screenshot({ path: path.join(screenshots, name) });
 }
 
+// ---- Each environment's package, as the build made it.
+const packages = fs.readdirSync(site).filter((n) => /^content-.*\.data$/.test(n)).sort();
+const packageSizes = packages.map((name) => {
+  const body = fs.readFileSync(path.join(site, name));
+  const gz = zlib.gzipSync(body, { level: 9 }).length;
+  console.log(`figure: ${name} ${(body.length / 1048576).toFixed(2)} MB, ${(gz / 1048576).toFixed(2)} MB gzipped`);
+  return gz;
+});
+check('each environment has its package, at most 8 MB gzipped',
+      packages.length === 3 && packageSizes.every((gz) => gz <= kMaxPackage), packages.join(', '));
+
 let page = await browser.newPage();
+// A phone's browser starts no sound before the player has touched the page:
+// audio starts suspended and resumes only while the page has the user's
+// activation (which a touch gives when it ends). Headless Chromium plays
+// sound at once, so the page gets the phone's rule.
+await page.evaluateOnNewDocument(() => {
+  const Browsers = window.AudioContext;
+  window.AudioContext = class extends Browsers {
+    constructor(...args) {
+      super(...args);
+      super.suspend();
+    }
+    resume() {
+      return navigator.userActivation.isActive ? super.resume() : Promise.resolve();
+    }
+  };
+});
 page.on('pageerror', (e) => console.log(`page error: ${e.message}`));
 page.on('console', (m) => { if (m.type() === 'error') console.log(`page: ${m.text()}`); });
 await page.setViewport(phone);
@@ -119,14 +171,34 @@ try {
     check('download before the menu is at most 4 MB gzipped', servedGzip <= kMaxMenuDownload, `${servedGzip} bytes`);
     check('the canvas fills the phone screen', s.screen[0] === phone.width && s.screen[1] === phone.height,
           JSON.stringify(s.screen));
+    const early = servedNames.filter((n) => n.startsWith('/content-'));
+    check('no environment\'s content comes before the menu',
+          early.length === 0 && Object.values(s.packages).every((p) => p.state === 'absent'), JSON.stringify(early));
+    check('the sound waits for the first touch', s.audio === 'suspended', s.audio);
     await shoot(page, 'web-menu-landscape.png');
   }
 
-  // ---- By touch into city level 1.
-  let into = true;
-  for (const name of ['Play', 'MST', 'Select', 'SCLS', 'LevelSC0', 'Ok']) into = into && (await tap(page, name));
+  // ---- By touch into city level 1; the city's package arrives meanwhile.
+  const letCityGo = holdBack('/content-city.data');
+  let into = await tap(page, 'Play');
+  s = into && (await waitFor(page, 'the sound after the first tap', (t) => t.audio === 'running', 10));
+  check('the first tap starts the sound', !!s, s ? '' : 'the audio context stays suspended');
+  for (const name of ['MST', 'Select', 'SCLS', 'LevelSC0']) into = into && (await tap(page, name));
+  s = into && (await waitFor(page, 'the city package on its way', (t) => t.packages.city.state === 'loading'));
+  if (s) await sleep(1000);  // the game would have loaded the level by now
+  const waiting = s && (await state(page));
+  const progress = await page.evaluate(() => {
+    const line = document.getElementById('progress');
+    return line && getComputedStyle(line).display !== 'none' ? line.textContent : '';
+  });
+  check('entering the city fetches its content while the menu shows its loading panel',
+        waiting && waiting.scene === 'MainMenu' && waiting.packages.city.state === 'loading' &&
+        progress.startsWith('Loading the city'), waiting ? `scene ${waiting.scene}, page says '${progress}'` : 'no fetch');
+  letCityGo();
+  into = into && (await tap(page, 'Ok'));
   s = into && (await waitFor(page, 'the level without its briefing', (t) => t.scene === 'GamePlay' && t.truck && !button(t, 'Ok')));
   check('taps lead from the menu through the truck and level choice into city level 1', !!s);
+  if (s) check('the city package is in', s.packages.city.state === 'ready' && servedNames.includes('/content-city.data'));
 
   if (s) {
     // ---- Two fingers: one holds GAS, the other steers right.
@@ -138,14 +210,15 @@ try {
     await sleep(1500);
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ ...gas, id: 1 }, { ...steer, id: 2 }] });
     await sleep(2500);
-    const held = await state(page);
+    const driving = await state(page);
     await shoot(page, 'web-driving-landscape.png');
     await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-    const moved = Math.hypot(held.truck.x - start.truck.x, held.truck.z - start.truck.z);
-    const turned = Math.abs(((held.truck.heading - start.truck.heading + 540) % 360) - 180);
+    const moved = Math.hypot(driving.truck.x - start.truck.x, driving.truck.z - start.truck.z);
+    const turned = Math.abs(((driving.truck.heading - start.truck.heading + 540) % 360) - 180);
     check('holding GAS with one finger drives the truck', moved > 3, `${moved.toFixed(1)} m`);
     check('a second finger on the steering turns it meanwhile', turned > 5, `${turned.toFixed(1)} degrees`);
-    console.log(`figure: ${held.fps.toFixed(1)} frames a second on city level 1 at ${phone.width}x${phone.height}`);
+    console.log(`figure: ${driving.fps.toFixed(1)} frames a second on city level 1 at ${phone.width}x${phone.height}`);
+    check(`city level 1 draws at least ${kLeastFps} frames a second`, driving.fps >= kLeastFps, driving.fps.toFixed(1));
   }
 
   // ---- The autopilot completes a level in the page; the save survives a reload.
@@ -159,6 +232,32 @@ try {
   s = await waitFor(page, 'the menu after the reload', (t) => t.scene === 'MainMenu');
   check('after a reload the level\'s cash is kept', s && s.cash === before.cash + 750, s ? `cash ${s.cash}` : '');
   check('after a reload the next city level is open', s && s.cityLevelsOpen === 1, s ? `open ${s.cityLevelsOpen}` : '');
+
+  // ---- Hiding or leaving the page copies to storage what is not there yet
+  // (a file written behind the game's back stands for a save whose own copy
+  // the page did not finish).
+  const hideWays = [
+    ['hiding the page', () => {
+      Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+      document.dispatchEvent(new Event('visibilitychange'));
+      delete document.visibilityState;
+    }],
+    ['leaving the page', () => window.dispatchEvent(new PageTransitionEvent('pagehide'))],
+  ];
+  for (const [i, [what, hide]] of hideWays.entries()) {
+    const probe = `/data/unstored-${i}`;
+    const flushes = (await state(page)).saves.hiddenFlushes;
+    await page.evaluate((file) => FS.writeFile(file, 'not in storage yet'), probe);
+    await page.evaluate(hide);
+    let stored = false;
+    for (let tries = 0; tries < 100 && !stored; ++tries) {
+      stored = await page.evaluate(storedFileExists, probe);
+      if (!stored) await sleep(100);
+    }
+    const after = await state(page);
+    check(`${what} copies the saves to the browser's storage`, stored && after.saves.hiddenFlushes === flushes + 1,
+          `stored ${stored}, flushes ${flushes} -> ${after.saves.hiddenFlushes}`);
+  }
 
   // ---- A damaged store in the browser's storage is moved aside, as on the
   // desktop, and the game starts afresh. The store is damaged from a page of
@@ -203,6 +302,18 @@ async function damageStoredSettings() {
   await new Promise((resolve) => { tx.oncomplete = resolve; });
   db.close();
   return true;
+}
+
+// Runs in the page: whether IndexedDB holds the file as emscripten's IDBFS keeps it.
+async function storedFileExists(file) {
+  const request = (r) => new Promise((resolve, reject) => {
+    r.onsuccess = () => resolve(r.result);
+    r.onerror = () => reject(r.error);
+  });
+  const db = await request(indexedDB.open('/data'));
+  const entry = await request(db.transaction('FILE_DATA').objectStore('FILE_DATA').get(file));
+  db.close();
+  return !!entry;
 }
 
 console.log(`${passed} passed, ${failed} failed`);

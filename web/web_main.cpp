@@ -31,8 +31,12 @@
 
 // Defined in web/pre.js: copies /data to IndexedDB, one copy at a time.
 EM_JS(void, hauler_sync_saves, (), { Module.haulerSyncSaves(); });
-EM_JS(int, hauler_in_page, (), { return typeof document != = 'undefined' ? 1 : 0; });
+// (JavaScript written in C++ tokens: the formatter would split a `!==`.)
+EM_JS(int, hauler_in_page, (), { return typeof document == 'undefined' ? 0 : 1; });
 EM_JS(void, hauler_first_frame, (), { Module.haulerFirstFrame(); });
+// Defined in web/pre.js: 1 when the content file is here, 0 while its
+// environment's package is on its way (asking starts the download).
+EM_JS(int, hauler_content_ready, (const char* file), { return Module.haulerContentReady(UTF8ToString(file)); });
 
 namespace hauler {
 
@@ -190,6 +194,13 @@ int runInPage(Options options) {
                       std::cerr, hauler_sync_saves);
   // A store found damaged was moved aside on opening: keep that too.
   hauler_sync_saves();
+  // An environment's scene loads once its content package has arrived; the
+  // menu's loading panel stays up meanwhile.
+  SceneList& scenes = runtime->scenes();
+  scenes.setGate([&scenes](std::string_view name) {
+    const std::filesystem::path file = scenes.fileOf(name);
+    return file.empty() || hauler_content_ready(file.lexically_normal().c_str()) != 0;
+  });
   if (!startGame(*runtime, options, std::cerr)) return 1;
   // The game lives as long as the page; the browser calls frame() from now on.
   auto* game = new BrowserGame(std::move(runtime), std::move(window), options);
@@ -213,18 +224,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* hauler_state() {
 }
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
-  const hauler::ParseResult parsed = hauler::parseOptions(args);
-  if (!parsed.error.empty()) {
-    std::cerr << "hauler: " << parsed.error << "\n";
-    return 2;
-  }
-  if (parsed.options.help) {
-    std::cout << hauler::usage();
-    return 0;
-  }
-  if (hauler_in_page()) return hauler::runInPage(parsed.options);
-  hauler::Options options = parsed.options;
+  hauler::CommandLine line = hauler::readCommandLine({argv + 1, argv + argc}, std::cout, std::cerr);
+  if (line.exitStatus) return *line.exitStatus;
+  if (hauler_in_page()) return hauler::runInPage(std::move(line.options));
+  hauler::Options& options = line.options;
   if (options.contentDir.empty()) options.contentDir = hauler::kBrowserContentDir;
   if (!options.autoplay.empty()) return hauler::runAutoplay(options, std::cout, std::cerr);
   return hauler::runHeadless(options, std::cout, std::cerr);

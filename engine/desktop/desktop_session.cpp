@@ -11,6 +11,7 @@
 
 #include "backends/imgui_impl_opengl3.h"
 #include "backends/imgui_impl_sdl.h"
+#include "engine/desktop/render/gltf_model.h"
 #include "engine/host_os.h"
 #include "platform/game_options.h"
 #include "platform/ui.h"
@@ -92,6 +93,7 @@ DesktopSession::DesktopSession(Runtime& runtime, DesktopWindow& window, SessionO
       measureWork_(options.measureWork),
       contentDir_(options.contentDir) {
   if (!mixer_.silentReason().empty()) std::fprintf(stderr, "hauler: %s\n", mixer_.silentReason().c_str());
+  render::ModelFiles::useFolder(contentDir_);
   followLanguage();
   scene_ = gatherScene(runtime_.world());
   ui_.layOut(scene_, layout(), ads_.visibleBanners(layout()));

@@ -1,9 +1,12 @@
-// --log-level and --version on the command line, and which log lines each
-// level lets through to standard error.
+// --log-level and --version on the command line, what the command line ends
+// the run with, and which log lines each level lets through to standard error.
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "app/run.h"
@@ -30,6 +33,31 @@ TEST(LogOptions, VersionIsAnOptionOfItsOwn) {
   EXPECT_EQ(versionLine().rfind("hauler ", 0), 0u);
   EXPECT_NE(usage().find("--version"), std::string::npos);
   EXPECT_NE(usage().find("--log-level LEVEL"), std::string::npos);
+}
+
+// Both front-ends (desktop and browser) start with readCommandLine.
+TEST(CommandLine, HelpVersionAndBadOptionsEndTheRunWithTheirText) {
+  struct Case {
+    std::vector<std::string> args;
+    std::optional<int> status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, usage(), ""},
+      {{"--version"}, 0, versionLine() + "\n", ""},
+      {{"--help", "--bogus"}, 2, "", "hauler: unknown option '--bogus' (see --help)\n"},
+      {{"--seed", "x"}, 2, "", "hauler: option --seed: 'x' is not a whole number from 0 to 4294967295\n"},
+      {{"--seed", "7"}, std::nullopt, "", ""},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    const CommandLine line = readCommandLine(c.args, out, err);
+    EXPECT_EQ(line.exitStatus, c.status) << c.args.front();
+    EXPECT_EQ(out.str(), c.out) << c.args.front();
+    EXPECT_EQ(err.str(), c.err) << c.args.front();
+  }
+  std::ostringstream out, err;
+  EXPECT_EQ(readCommandLine({"--seed", "7"}, out, err).options.seed, 7u);
 }
 
 TEST(LogOptions, EachLevelShowsItsLinesAndThoseAboveIt) {

@@ -286,6 +286,33 @@ TEST_F(WorldTest, SceneLoadKeepsMarkedObjectsAndTheLastRequestOfTheFrameWins) {
   EXPECT_EQ(std::count(journal.begin(), journal.end(), "k:destroyed"), 0);
 }
 
+TEST_F(WorldTest, ASceneWhoseContentIsNotAtHandWaitsWhileTheCurrentSceneRunsOn) {
+  load("Menu", [&](World& w) { recorder(w.create("Menu"), "m"); });
+  rt.scenes().addBuilder("City", [](World& w) { w.create("Street"); });
+  bool arrived = false;
+  std::vector<std::string> asked;
+  rt.scenes().setGate([&](std::string_view name) {
+    asked.emplace_back(name);
+    return name != "City" || arrived;
+  });
+  world.loadScene("City");
+  rt.step(3);
+  EXPECT_EQ(world.activeSceneName(), "Menu");
+  EXPECT_NE(world.findNamed("Menu"), nullptr);
+  EXPECT_EQ(asked, std::vector<std::string>(3, "City"));
+  arrived = true;
+  rt.step();
+  EXPECT_EQ(world.activeSceneName(), "City");
+  EXPECT_NE(world.findNamed("Street"), nullptr);
+  // A scene the gate holds back still gives way to a later request.
+  arrived = false;
+  world.loadScene("City");
+  rt.step();
+  world.loadScene("Menu");
+  rt.step();
+  EXPECT_EQ(world.activeSceneName(), "Menu");
+}
+
 TEST_F(WorldTest, UnknownSceneRequestsAreReportedAndIgnored) {
   load("A", [](World& w) { w.create("Stay"); });
   world.loadScene("Nowhere");

@@ -265,6 +265,14 @@ void stations(Scenery& s, const Json& level) {
 
 constexpr double kRouteHalf = 5, kTrafficHalf = 4, kPavement = 3;
 
+// Parked cars: two cars and a van (content/models), four paints; the van is
+// longer than a parking bay, so it parks only at the kerb.
+constexpr const char* kCarPaints[] = {"parkedCar0", "parkedCar1", "parkedCar2", "parkedCar3"};
+const char* parkedCar(Random& rng, bool vans) {
+  static const char* const kBodies[] = {"sedan", "hatchback", "van"};
+  return kBodies[rng.below(vans ? 3 : 2)];
+}
+
 void city(Scenery& s, const Json& level, Random& rng) {
   std::vector<Road> roads{{routeLine(level), kRouteHalf, false}};
   for (const Json& car : level.value("traffic", Json::array())) {
@@ -287,15 +295,15 @@ void city(Scenery& s, const Json& level, Random& rng) {
         s.box("Pavement", "pavement", (p0 + p1) * 0.5, 0, heading(seg.b - seg.a), kPavement, 0.14, b - a + 1.5);
         const P2 toRoad = along(seg, a, -side, 1) - along(seg, a, 0, 0);
         for (double t = a + 6; t < b - 3; t += 28) {
-          s.model("Lamp", "lamp", "steel", along(seg, t, side, seg.half + 0.5), yawForX(toRoad));
+          s.model("Lamp", "street_light", "steel", along(seg, t, side, seg.half + 0.5), yawForX(toRoad));
           if (t + 14 < b - 2)
             s.model("Tree", "tree", "leaf", along(seg, t + 14, side, seg.half + 2.2), rng.uniform(0, 360));
         }
       });
       sideRuns(seg, side, seg.half + kPavement + 1.4, kPavement + 1.2, segments, [&](double a, double b) {
         for (double t = a + 8; t < b - 4; t += rng.uniform(14, 40)) {
-          static const char* const paints[] = {"parkedCar0", "parkedCar1", "parkedCar2", "parkedCar3"};
-          s.model("ParkedCar", "car", paints[rng.below(4)], along(seg, t, side, seg.half + kPavement + 1.4),
+          s.model("ParkedCar", parkedCar(rng, true), kCarPaints[rng.below(4)],
+                  along(seg, t, side, seg.half + kPavement + 1.4),
                   heading(seg.b - seg.a) + (rng.uniform(0, 1) < 0.5 ? 0 : 180));
         }
       });
@@ -401,14 +409,13 @@ void parking(Scenery& s, const Json& level, Random& rng) {
     for (double z = minZ + 4; z + kBayWidth < maxZ - 3; z += kBayWidth) {
       s.box("Bay", "line", {side * (kLane + 2 + kBayDepth / 2), z}, 0, 0, kBayDepth, 0.025, 0.12);
       if (rng.uniform(0, 1) < 0.45) {
-        static const char* const paints[] = {"parkedCar0", "parkedCar1", "parkedCar2", "parkedCar3"};
-        s.model("ParkedCar", "car", paints[rng.below(4)], {side * (kLane + 2 + kBayDepth / 2), z + kBayWidth / 2},
-                side * 90);
+        s.model("ParkedCar", parkedCar(rng, false), kCarPaints[rng.below(4)],
+                {side * (kLane + 2 + kBayDepth / 2), z + kBayWidth / 2}, side * 90);
       }
     }
     s.box("Kerb", "pavement", {side * (kHalfLot + 1.5), (minZ + maxZ) / 2}, 0, 0, 3, 0.14, maxZ - minZ);
     for (double z = minZ + 6; z < maxZ; z += 22)
-      s.model("Lamp", "lamp", "steel", {side * (kHalfLot + 0.6), z}, side > 0 ? 180 : 0);
+      s.model("Lamp", "street_light", "steel", {side * (kHalfLot + 0.6), z}, side > 0 ? 180 : 0);
     for (double z = minZ + 2; z < maxZ + 20; z += 11)
       s.model("Tree", "tree", "leaf", {side * (kHalfLot + 6 + rng.uniform(0, 3)), z}, rng.uniform(0, 360));
   }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "engine/desktop/render/gltf_model.h"
+
 namespace hauler::render {
 
 namespace {
@@ -377,6 +379,25 @@ MeshData arrow() {
   return m;
 }
 
+// A model from the content folder, scaled evenly into the object's box
+// collider when it has one, standing on the box's floor.
+MeshData fitted(const MeshData& model, const ModelFit& fit) {
+  if (!fit.present || fit.trigger || model.vertices.empty()) return model;
+  Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+  for (const Vertex& v : model.vertices) {
+    lo = {std::min(lo.x, v.position[0]), std::min(lo.y, v.position[1]), std::min(lo.z, v.position[2])};
+    hi = {std::max(hi.x, v.position[0]), std::max(hi.y, v.position[1]), std::max(hi.z, v.position[2])};
+  }
+  const Vec3 size = hi - lo;
+  const float scale = std::min({fit.size.x / std::max(size.x, 1e-3f), fit.size.y / std::max(size.y, 1e-3f),
+                                fit.size.z / std::max(size.z, 1e-3f)});
+  const Vec3 from{(lo.x + hi.x) / 2, lo.y, (lo.z + hi.z) / 2};
+  const Vec3 to{fit.center.x, fit.center.y - fit.size.y / 2, fit.center.z};
+  MeshData out;
+  out.append(model, translation(to) * placement(Mat3{}, {scale, scale, scale}, {}) * translation(-from));
+  return out;
+}
+
 using Builder = MeshData (*)(const ModelFit&);
 struct Entry {
   std::string_view name;
@@ -428,12 +449,14 @@ constexpr Entry kModels[] = {
 }  // namespace
 
 bool knownModel(std::string_view name) {
-  return std::any_of(std::begin(kModels), std::end(kModels), [&](const Entry& e) { return e.name == name; });
+  return std::any_of(std::begin(kModels), std::end(kModels), [&](const Entry& e) { return e.name == name; }) ||
+         ModelFiles::find(name);
 }
 
 MeshData buildModel(std::string_view name, const ModelFit& fit) {
   for (const Entry& e : kModels)
     if (e.name == name) return e.build(fit);
+  if (const MeshData* file = ModelFiles::find(name)) return fitted(*file, fit);
   return {};
 }
 
