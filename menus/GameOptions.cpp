@@ -13,7 +13,7 @@ struct OptionButton {
   std::int32_t steps;  // how many of the option's steps a press moves it
 };
 
-constexpr std::array<OptionButton, 8> kOptionButtons{{
+constexpr std::array<OptionButton, 9> kOptionButtons{{
     {"MusicDown", GameOption::MusicVolume, -1},
     {"MusicUp", GameOption::MusicVolume, 1},
     {"EffectsDown", GameOption::EffectsVolume, -1},
@@ -22,9 +22,11 @@ constexpr std::array<OptionButton, 8> kOptionButtons{{
     {"SensitivityUp", GameOption::Sensitivity, 1},
     {"CameraNext", GameOption::Camera, 1},
     {"LanguageNext", GameOption::Language, 1},
+    {"ControlsNext", GameOption::Controls, 1},
 }};
 
 constexpr std::array<std::string_view, 3> kCameraNames{"Chase", "Cab", "Top-down"};
+constexpr std::array<std::string_view, 3> kControlNames{"Buttons", "Wheel", "Tilt"};
 // The languages as they name themselves (engine/translations.cpp keeps the same order).
 constexpr std::array<std::string_view, 2> kLanguageNames{"English", "Deutsch"};
 
@@ -34,12 +36,13 @@ std::string percent(std::int32_t v) { return std::to_string(v) + " %"; }
 
 void GameOptions::describe(TypeBuilder<GameOptions>& t) {
   t.field("OptionsPanal", &GameOptions::OptionsPanal)
-      .field("MainMenuPanal", &GameOptions::MainMenuPanal)
+      .field("BackPanal", &GameOptions::BackPanal)
       .field("musicValue", &GameOptions::musicValue)
       .field("effectsValue", &GameOptions::effectsValue)
       .field("sensitivityValue", &GameOptions::sensitivityValue)
       .field("cameraValue", &GameOptions::cameraValue)
       .field("languageValue", &GameOptions::languageValue)
+      .field("controlsValue", &GameOptions::controlsValue)
       .method("OptionsFunc", &GameOptions::OptionsFunc);
 }
 
@@ -48,9 +51,9 @@ void GameOptions::onFirstFrame() { showValues(); }
 void GameOptions::OptionsFunc(const std::string& name) {
   if (name == "Open" || name == "Back") {
     SceneObject* options = require(OptionsPanal, "OptionsPanal");
-    SceneObject* menu = require(MainMenuPanal, "MainMenuPanal");
+    SceneObject* back = require(BackPanal, "BackPanal");
     if (options) options->setActive(name == "Open");
-    if (menu) menu->setActive(name == "Back");
+    if (back) back->setActive(name == "Back");
     showValues();
     return;
   }
@@ -64,8 +67,13 @@ void GameOptions::OptionsFunc(const std::string& name) {
 void GameOptions::step(GameOption option, std::int32_t steps) {
   const GameOptionInfo& info = optionInfo(option);
   std::int32_t value = readOption(settings(), option) + steps * info.step;
-  // The views and languages go round; the levels stop at their ends.
-  if (option == GameOption::Camera || option == GameOption::Language) value = value > info.max ? info.min : value;
+  // The choices go round; the levels stop at their ends.
+  const bool choice = option == GameOption::Camera || option == GameOption::Language || option == GameOption::Controls;
+  if (choice && value > info.max) value = info.min;
+  // Tilt is offered only where the device can tell it.
+  if (option == GameOption::Controls && value == static_cast<std::int32_t>(ControlScheme::Tilt) &&
+      !input().tiltAvailable())
+    value = info.min;
   writeOption(settings(), option, value);
   settings().save();
   showValues();
@@ -82,6 +90,8 @@ void GameOptions::showValues() {
        std::string(kCameraNames[static_cast<std::size_t>(readOption(settings(), GameOption::Camera))]));
   show(languageValue, "languageValue",
        std::string(kLanguageNames[static_cast<std::size_t>(readOption(settings(), GameOption::Language))]));
+  show(controlsValue, "controlsValue",
+       std::string(kControlNames[static_cast<std::size_t>(readOption(settings(), GameOption::Controls))]));
 }
 
 }  // namespace hauler

@@ -1,9 +1,10 @@
 #pragma once
-// The options screen of the menu: music and effects volume, steering
-// sensitivity, the drive camera's view and the language, each stepped by
+// The options screen: music and effects volume, steering sensitivity, the
+// drive camera's view, the language and the touch controls, each stepped by
 // its buttons and kept in the store at once (platform/game_options.h); the
-// labels show the values. "Options" on the main panel opens it, "Back"
-// returns to the main panel.
+// labels show the values. "Options" on the menu's main panel or a level's
+// pause panel opens it, "Back" returns to that panel (the level stays
+// paused meanwhile). Its "Keys" page is KeyOptions.
 
 #include <string>
 
@@ -22,12 +23,13 @@ class GameOptions : public ScriptComponent {
   void OptionsFunc(const std::string& name);
 
   Ref<SceneObject> OptionsPanal;
-  Ref<SceneObject> MainMenuPanal;
+  Ref<SceneObject> BackPanal;  // the panel it was opened from
   Ref<TextLabel> musicValue;
   Ref<TextLabel> effectsValue;
   Ref<TextLabel> sensitivityValue;
   Ref<TextLabel> cameraValue;
   Ref<TextLabel> languageValue;
+  Ref<TextLabel> controlsValue;
 
  private:
   void step(GameOption option, std::int32_t steps);

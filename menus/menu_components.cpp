@@ -2,6 +2,7 @@
 
 #include "menus/DollarsControllers.h"
 #include "menus/GameOptions.h"
+#include "menus/KeyOptions.h"
 #include "menus/LL.h"
 #include "menus/LevelLock.h"
 #include "menus/LevelLockImages.h"
@@ -44,6 +45,7 @@ void registerMenuComponents(ComponentRegistry& registry) {
   registry.add<LevelStars>("LevelStars");
   registry.add<StarsTotal>("StarsTotal");
   registry.add<GameOptions>("GameOptions");
+  registry.add<KeyOptions>("KeyOptions");
 }
 
 }  // namespace hauler

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace hauler {
@@ -43,6 +44,25 @@ class InputState {
   [[nodiscard]] bool pointerLocked() const { return pointerLocked_; }
   [[nodiscard]] bool pointerVisible() const { return pointerVisible_; }
 
+  // The options ask for a key to bind: while asked, the front-end gives the
+  // next key pressed here by its own name (empty for a key it has no name
+  // for) instead of to the game.
+  void askForKey(bool asking) {
+    keyAsked_ = asking;
+    givenKey_.reset();
+  }
+  [[nodiscard]] bool keyAsked() const { return keyAsked_; }
+  void giveKey(std::string name) {
+    givenKey_ = std::move(name);
+    keyAsked_ = false;
+  }
+  [[nodiscard]] std::optional<std::string> takeGivenKey() { return std::exchange(givenKey_, std::nullopt); }
+
+  // The device can steer by tilting (it has an accelerometer); the
+  // front-end says so.
+  void setTiltAvailable(bool available) { tiltAvailable_ = available; }
+  [[nodiscard]] bool tiltAvailable() const { return tiltAvailable_; }
+
   static constexpr std::string_view kBackKey = "Escape";
 
  private:
@@ -50,6 +70,9 @@ class InputState {
   std::set<std::string, std::less<>> held_, pressed_;
   bool pointerLocked_ = false;
   bool pointerVisible_ = true;
+  bool keyAsked_ = false;
+  std::optional<std::string> givenKey_;
+  bool tiltAvailable_ = false;
 };
 
 class RandomSource {

@@ -18,6 +18,7 @@ CODE_TEXTS = [
     "Trailer hitched", "Tanker hitched", "The cargo fell off", "Time's up", "Too many hits",
     "You hit someone", "Needs ${} more", "Sound: on", "Sound: off", "New best time: {}",
     "Time {}  best {}", "HAND", "BRAKE", "GAS", "Chase", "Cab", "Top-down", "{} %",
+    "Buttons", "Wheel", "Tilt", "Default keys restored", "That key cannot be bound",
 ]
 
 

@@ -49,6 +49,8 @@ add_library(SQLite::SQLite3 ALIAS hauler_web_sqlite)
 set(web_headers "${CMAKE_BINARY_DIR}/web-headers")
 file(MAKE_DIRECTORY "${web_headers}")
 file(CREATE_LINK /usr/include/nlohmann "${web_headers}/nlohmann" SYMBOLIC)
+# tinygltf (the .glb model reader) is one header that uses both.
+file(CREATE_LINK /usr/include/tiny_gltf.h "${web_headers}/tiny_gltf.h" SYMBOLIC)
 add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED GLOBAL)
 set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${web_headers}")
 

@@ -20,19 +20,19 @@ namespace hauler {
 
 namespace {
 
-// Keys that stand for on-screen buttons: the first of the named buttons
-// showing on screen (live, interactable, not covered by a panel) is
-// clicked, so a key does exactly what its button does. Escape and P pause
-// a level through its own "Pause" button and resume through "Resume".
-struct KeyButton {
-  const char* key;
+// Driving actions that stand for on-screen buttons: the first of the named
+// buttons showing on screen (live, interactable, not covered by a panel) is
+// clicked, so a key does exactly what its button does. Pause (and the back
+// key) pause a level through its own "Pause" button and resume through
+// "Resume".
+struct ActionButtons {
+  DriveAction action;
   std::initializer_list<const char*> objects;
 };
-const KeyButton kKeyButtons[] = {
-    {"H", {"Horn"}},
-    {"V", {"Camera"}},
-    {"P", {"Resume", "Pause"}},
-    {InputState::kBackKey.data(), {"Resume", "Pause"}},
+const ActionButtons kActionButtons[] = {
+    {DriveAction::Horn, {"Horn"}},
+    {DriveAction::Camera, {"Camera"}},
+    {DriveAction::Pause, {"Resume", "Pause"}},
 };
 
 double readStatusMb(const std::string& field) {
@@ -145,9 +145,9 @@ void DesktopSession::handlePointer(const SDL_Event& e) {
   }
 }
 
-void DesktopSession::pressShortcut(const std::string& key) {
-  for (const KeyButton& k : kKeyButtons) {
-    if (key != k.key) continue;
+void DesktopSession::pressShortcut(DriveAction action) {
+  for (const ActionButtons& k : kActionButtons) {
+    if (action != k.action) continue;
     for (const char* name : k.objects)
       for (const PlacedWidget& p : scene_.widgets) {
         auto* button = dynamic_cast<ButtonWidget*>(p.widget);
@@ -166,7 +166,7 @@ void DesktopSession::handleEvents() {
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) open_ = false;
     handlePointer(e);
-    if (const std::string key = pads_.handle(e); !key.empty() && !ads_.covering()) pressShortcut(key);
+    if (const std::optional<DriveAction> pad = pads_.handle(e); pad && !ads_.covering()) pressShortcut(*pad);
     if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11) {
       window_.setFullscreen((SDL_GetWindowFlags(window_.sdl()) & SDL_WINDOW_FULLSCREEN) == 0);
       continue;
@@ -176,7 +176,15 @@ void DesktopSession::handleEvents() {
       // A full-screen ad covers the game: the back key closes it instead.
       if (key == InputState::kBackKey && ads_.back()) continue;
       if (ads_.covering()) continue;
-      pressShortcut(key);
+      // The options are waiting for a key to bind: it goes to them alone.
+      if (input.keyAsked()) {
+        input.giveKey(key);
+        continue;
+      }
+      if (key == InputState::kBackKey)
+        pressShortcut(DriveAction::Pause);
+      else if (const std::optional<DriveAction> action = keys_.bindings().actionOf(key))
+        pressShortcut(*action);
     }
     keys_.handle(e, input);
   }
@@ -191,6 +199,7 @@ void DesktopSession::applyPointerMode() {
 }
 
 bool DesktopSession::frame(int steps) {
+  keys_.setBindings(KeyBindings::read(runtime_.settings()));
   handleEvents();
   const TouchDrive touch = ui_.applyDrive(scene_);
   const PadDrive pad = pads_.drive();

@@ -91,7 +91,7 @@ class DesktopSession {
  private:
   void handleEvents();
   void handlePointer(const SDL_Event& e);
-  void pressShortcut(const std::string& key);
+  void pressShortcut(DriveAction action);
   void applyPointerMode();
   void draw();
   // Loads the stored language's table when it differs from the one shown.

@@ -7,8 +7,6 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/services.h"
-
 namespace hauler {
 
 namespace {
@@ -17,11 +15,11 @@ namespace {
 constexpr float kStickDeadZone = 0.15f;
 constexpr float kTriggerDeadZone = 0.05f;
 
-constexpr std::array<std::pair<SDL_GameControllerButton, const char*>, 4> kButtonKeys{{
-    {SDL_CONTROLLER_BUTTON_A, "H"},
-    {SDL_CONTROLLER_BUTTON_Y, "V"},
-    {SDL_CONTROLLER_BUTTON_START, "P"},
-    {SDL_CONTROLLER_BUTTON_BACK, InputState::kBackKey.data()},
+constexpr std::array<std::pair<SDL_GameControllerButton, DriveAction>, 4> kButtonActions{{
+    {SDL_CONTROLLER_BUTTON_A, DriveAction::Horn},
+    {SDL_CONTROLLER_BUTTON_Y, DriveAction::Camera},
+    {SDL_CONTROLLER_BUTTON_START, DriveAction::Pause},
+    {SDL_CONTROLLER_BUTTON_BACK, DriveAction::Pause},
 }};
 
 float axis(SDL_GameController* pad, SDL_GameControllerAxis a, float deadZone) {
@@ -44,7 +42,7 @@ Gamepads::~Gamepads() {
   if (started_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-std::string Gamepads::handle(const SDL_Event& e) {
+std::optional<DriveAction> Gamepads::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_CONTROLLERDEVICEADDED:
       if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
@@ -59,8 +57,8 @@ std::string Gamepads::handle(const SDL_Event& e) {
       }
       return {};
     case SDL_CONTROLLERBUTTONDOWN:
-      for (const auto& [button, key] : kButtonKeys)
-        if (e.cbutton.button == button) return key;
+      for (const auto& [button, action] : kButtonActions)
+        if (e.cbutton.button == button) return action;
       return {};
     default: return {};
   }

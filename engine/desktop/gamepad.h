@@ -1,12 +1,14 @@
 #pragma once
 // Game controllers through SDL's game controller API: plugged in or out at
 // any time while playing. The right trigger is gas, the left trigger brakes
-// (then reverses), the left stick steers; buttons stand for keys the game
-// already knows: A the horn (H), Y the camera (V), Start pause (P), Back the
-// back key, B the hand brake.
+// (then reverses), the left stick steers; buttons stand for driving
+// actions, whatever keys they are bound to: A the horn, Y the camera, Start
+// and Back pause (as the back key does), B the hand brake.
 
 #include <map>
-#include <string>
+#include <optional>
+
+#include "platform/key_bindings.h"
 
 union SDL_Event;
 struct _SDL_GameController;
@@ -27,8 +29,8 @@ class Gamepads {
   ~Gamepads();
 
   // Opens and closes controllers as they come and go. For a button press,
-  // the name of the key it stands for (empty otherwise).
-  std::string handle(const SDL_Event& event);
+  // the action it stands for.
+  std::optional<DriveAction> handle(const SDL_Event& event);
   // The sticks and triggers of every open controller now.
   [[nodiscard]] PadDrive drive() const;
   [[nodiscard]] int count() const { return static_cast<int>(open_.size()); }

@@ -9,6 +9,8 @@
 #include "bot/truck_rig.h"
 #include "desktop_fixture.h"
 #include "engine/bullet_physics.h"
+#include "platform/game_options.h"
+#include "platform/key_bindings.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/script_component.h"
@@ -363,6 +365,55 @@ TEST_F(DesktopTest, AVirtualGameControllerDrivesTheTruckAndCanBeUnplugged) {
   frames(1);
   EXPECT_EQ(session_->gamepadCount(), 0);
   EXPECT_FLOAT_EQ(rt.input().axis(VehicleDriveController::kThrottleAxis), 0);
+}
+
+}  // namespace
+}  // namespace hauler::test
+
+namespace hauler::test {
+namespace {
+
+// The driving keys as the player bound them in the options: the key bound
+// to the gas drives, the key it replaced no longer does; the stored
+// steering sensitivity scales the steering.
+TEST_F(DesktopTest, AKeyBoundToTheGasDrivesAndTheSteeringFollowsTheSensitivity) {
+  Runtime rt(fixtureOptions(true));
+  KeyBindings keys;
+  keys.bind({DriveAction::Gas, 0}, "G");
+  keys.write(rt.settings());
+  writeOption(rt.settings(), GameOption::Sensitivity, 50);
+  loadBuilt(rt, "Level", buildLevel);
+  open(rt);
+  frames(30);
+  click(kOkRect);
+  frames(1);
+  const float startZ = rt.world().findNamed("Truck")->position().z;
+  pushKey(SDL_KEYDOWN, SDLK_w);
+  pushKey(SDL_KEYDOWN, SDLK_d);
+  frames(1);
+  EXPECT_FLOAT_EQ(rt.input().axis(VehicleDriveController::kThrottleAxis), 0) << "W is no longer the gas";
+  EXPECT_FLOAT_EQ(rt.input().axis(VehicleDriveController::kSteerAxis), 0.5f);
+  pushKey(SDL_KEYUP, SDLK_w);
+  pushKey(SDL_KEYUP, SDLK_d);
+  pushKey(SDL_KEYDOWN, SDLK_g);
+  frames(90);
+  EXPECT_FLOAT_EQ(rt.input().axis(VehicleDriveController::kThrottleAxis), 1);
+  EXPECT_GT(rt.world().findNamed("Truck")->position().z, startZ + 2);
+}
+
+// While the options wait for a key to bind, the key goes to them and not to
+// the game.
+TEST_F(DesktopTest, AKeyPressedWhileTheOptionsWaitForOneGoesToThemAlone) {
+  Runtime rt(fixtureOptions(false));
+  loadBuilt(rt, "Level", buildLevel);
+  open(rt);
+  frames(1);
+  rt.input().askForKey(true);
+  pushKey(SDL_KEYDOWN, SDLK_UP);
+  frames(1);
+  EXPECT_EQ(rt.input().takeGivenKey(), std::optional<std::string>("Up"));
+  EXPECT_FLOAT_EQ(rt.input().axis(VehicleDriveController::kThrottleAxis), 0);
+  EXPECT_FALSE(rt.input().keyAsked());
 }
 
 }  // namespace

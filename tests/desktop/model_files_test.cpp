@@ -82,6 +82,8 @@ TEST(GltfModel, ReadsATriangleWithItsPlacementColoursAndPaint) {
   EXPECT_EQ(first.color.r, 255);
   EXPECT_EQ(first.color.g, 0);
   EXPECT_EQ(read.mesh.vertices[1].color.a, 0);  // paint stays paint
+  // glTF's +X is the model's left, the game's its right.
+  EXPECT_FLOAT_EQ(read.mesh.vertices[1].position[0], -1);
   // No normals in the file: the face's own, up for this winding.
   EXPECT_NEAR(first.normal[1], 1, 1e-5);
 }

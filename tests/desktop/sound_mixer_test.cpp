@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/game_options.h"
 #include "platform/world.h"
 #include "tests/support/test_runtime.h"
 
@@ -118,6 +119,40 @@ TEST(SoundMixerPitch, DoublePitchPlaysTheClipInHalfTheTime) {
   const int normal = framesHeard(1), doubled = framesHeard(2);
   EXPECT_GT(normal, SoundMixer::kRate * 9 / 10);
   EXPECT_NEAR(static_cast<double>(doubled) / normal, 0.5, 0.02);
+}
+
+// The player's volumes as the mixer applies them: the menu's "Music" player
+// follows the music volume, every other player the effects volume.
+TEST(SoundMixer, TheStoredVolumesScaleTheMusicAndTheEffectsApart) {
+  struct VolumeCase {
+    const char* player;
+    std::int32_t music, effects;
+    float share;  // of the clip's loudness at full volume
+  };
+  const VolumeCase cases[] = {
+      {"Music", 100, 100, 1}, {"Music", 40, 100, 0.4f}, {"Music", 0, 100, 0},
+      {"Horn", 40, 100, 1},   {"Horn", 100, 50, 0.5f},  {"Horn", 100, 0, 0},
+  };
+  float full = 0;
+  for (const VolumeCase& c : cases) {
+    SCOPED_TRACE(std::string(c.player) + " " + std::to_string(c.music) + "/" + std::to_string(c.effects));
+    Runtime rt(gameOptions());
+    writeOption(rt.settings(), GameOption::MusicVolume, c.music);
+    writeOption(rt.settings(), GameOption::EffectsVolume, c.effects);
+    loadBuilt(rt, "Sound", [&](World& w) {
+      w.create(c.player).add<SoundPlayer>([](SoundPlayer& p) {
+        p.clip = {"horn", "sounds/horn.wav", 1.0f, false};
+        p.playOnStart = true;
+      });
+    });
+    rt.step();
+    SoundMixer mixer(HAULER_TEST_CONTENT_DIR, false);
+    mixer.sync(rt.world());
+    const float peak = loudness(mixer);
+    if (full == 0) full = peak;  // the first case is at full volume
+    ASSERT_GT(full, 0.01f);
+    EXPECT_NEAR(peak / full, c.share, 0.01f);
+  }
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // Every button of every scene of the build is wired to a method that exists
 // and runs without a diagnostic: each is clicked (and pressed and released)
-// in a freshly loaded scene, with its panel opened.
+// in a freshly loaded scene, with its panel opened. One runtime per scene
+// loads it again for each button, as the game does when a scene is opened
+// again (the file is parsed once), with the store emptied, the time scale
+// and the sound as at the start.
 
 #include <gtest/gtest.h>
 
 #include "ads/HideButtons.h"
 #include "engine/game_settings.h"
+#include "engine/memory_store.h"
 #include "menus/MainMenu.h"
+#include "platform/audio.h"
 #include "platform/ui.h"
 #include "tests/support/test_runtime.h"
 
@@ -32,36 +37,51 @@ void collectButtons(const SceneObject& o, std::vector<const SceneObject*>& out) 
 
 class SceneButtons : public ::testing::Test {
  protected:
-  std::unique_ptr<Runtime> open(const std::string& scene) {
-    auto rt = std::make_unique<Runtime>(test::gameOptions());
+  std::unique_ptr<Runtime> start() {
+    RuntimeOptions o = test::gameOptions();
+    auto store = std::make_unique<MemoryStore>();
+    store_ = store.get();
+    o.settings = std::move(store);
+    auto rt = std::make_unique<Runtime>(std::move(o));
     std::string error;
     EXPECT_TRUE(rt->scenes().loadBuildList(kContent / "build.json", error)) << error;
     // The game's shipped settings: the store pages the cross-promotion opens.
     EXPECT_TRUE(loadGameSettings(kContent / "settings.json", rt->world().config(), error, true)) << error;
-    MainMenu::levelNo = 0;
-    MainMenu::Carnum = 0;
-    EXPECT_TRUE(rt->load(scene, &error)) << error;
-    rt->step();
     return rt;
   }
+  void open(Runtime& rt, const std::string& scene) {
+    *store_ = MemoryStore();
+    rt.world().clock().setTimeScale(1);
+    rt.world().audio().setPaused(false);
+    rt.log().clear();
+    MainMenu::levelNo = 0;
+    MainMenu::Carnum = 0;
+    std::string error;
+    EXPECT_TRUE(rt.load(scene, &error)) << error;
+    rt.step();
+  }
+  MemoryStore* store_ = nullptr;
 };
 
 TEST_F(SceneButtons, EveryButtonRunsWithNoDiagnostic) {
   for (const char* scene : {"MainMenu", "GamePlay", "GamePlayOffroad", "GamePlayParking"}) {
-    std::vector<std::pair<std::size_t, std::vector<int>>> buttons;  // root index, child path
-    {
-      auto rt = open(scene);
-      const auto& roots = rt->world().roots();
-      for (std::size_t r = 0; r < roots.size(); ++r) {
-        std::vector<const SceneObject*> found;
-        collectButtons(*roots[r], found);
-        for (const SceneObject* b : found) buttons.emplace_back(r, indexPath(*b));
-      }
+    const std::unique_ptr<Runtime> rt = start();
+    // Each button by its root's name and the child path below it: roots kept
+    // across loads (the ad manager) stay in front, so root indices move.
+    std::vector<std::pair<std::string, std::vector<int>>> buttons;
+    open(*rt, scene);
+    for (const auto& root : rt->world().roots()) {
+      std::vector<const SceneObject*> found;
+      collectButtons(*root, found);
+      for (const SceneObject* b : found) buttons.emplace_back(root->name(), indexPath(*b));
     }
     ASSERT_FALSE(buttons.empty()) << scene;
-    for (const auto& [root, path] : buttons) {
-      auto rt = open(scene);
-      SceneObject* o = rt->world().roots()[root].get();
+    for (const auto& [rootName, path] : buttons) {
+      open(*rt, scene);
+      SceneObject* o = nullptr;
+      for (const auto& root : rt->world().roots())
+        if (root->name() == rootName) o = root.get();
+      ASSERT_NE(o, nullptr) << scene << ": root '" << rootName << "' after a new load";
       o->setActive(true);
       for (int index : path) {
         o = o->child(index);

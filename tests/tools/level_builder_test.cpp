@@ -296,5 +296,48 @@ TEST(LevelBuilder, FilesAreReadWithTheTemplateBesideThem) {
   std::filesystem::remove_all(dir);
 }
 
+// A block written once and included by several templates: its objects are
+// spliced in where the include stands, with the given texts filled in; an
+// include names a file beside the template and nothing else.
+TEST(LevelBuilder, IncludesSpliceAFileBesideTheTemplateWithItsTextsFilledIn) {
+  const auto dir = std::filesystem::temp_directory_path() / ("hauler_include_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  Json set = missionSet();
+  set["kind"] = "scene";
+  set.erase("levels");
+  std::ofstream(dir / "set.json") << set.dump();
+  std::ofstream(dir / "block.json")
+      << R"([{"name": "Panel", "fields": {"back": "{back}"}}, {"name": "Other", "children": [{"$include": "leaf.json"}]}])";
+  std::ofstream(dir / "leaf.json") << R"({"name": "Leaf", "text": "to \"{back}\""})";
+  const auto withObjects = [&](const std::string& objects) {
+    std::ofstream(dir / "t.json") << R"({"objects": )" + objects + "}";
+    std::string text, error;
+    const bool ok = buildSceneFromFile(dir / "set.json", text, error);
+    return std::pair(ok ? Json::parse(text) : Json(), error);
+  };
+
+  const auto [scene, error] =
+      withObjects(R"([{"name": "First"}, {"$include": "block.json", "with": {"back": "Pause \"menu\""}}])");
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_EQ(scene["objects"].size(), 3u);
+  EXPECT_EQ(scene["objects"][1]["fields"]["back"], "Pause \"menu\"");
+  EXPECT_EQ(scene["objects"][2]["children"][0]["text"], "to \"{back}\"") << "a nested include has texts of its own";
+
+  const std::pair<const char*, const char*> refused[] = {
+      {R"([{"$include": "../t.json"}])", "takes the name of a file beside the template"},
+      {R"([{"$include": "sub/block.json"}])", "takes the name of a file beside the template"},
+      {R"([{"$include": "block.json", "as": "x"}])", "has no key 'as'"},
+      {R"([{"$include": "missing.json"}])", "cannot be read"},
+      {R"([{"$include": "block.json", "with": {"back": 3}}])", "'back' must be a text"},
+  };
+  for (const auto& [objects, message] : refused) {
+    const auto [none, why] = withObjects(objects);
+    EXPECT_NE(why.find(message), std::string::npos) << objects << ": " << why;
+  }
+  std::ofstream(dir / "loop.json") << R"([{"$include": "loop.json"}])";
+  EXPECT_NE(withObjects(R"([{"$include": "loop.json"}])").second.find("nests more than"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace hauler::levels

@@ -1065,6 +1065,73 @@ bool readJson(const std::filesystem::path& file, Json& out, std::string& error) 
   return true;
 }
 
+// {"$include": "file.json", "with": {"name": "text"}} in an array of the
+// template: the elements of that file (an array, or one object) from the
+// template's folder, with "{name}" in its own texts read as the given text.
+// Lets several scenes share one block (the options screen) written once.
+bool expandIncludes(Json& v, const std::filesystem::path& folder, int depth, std::string& error) {
+  constexpr int kMostNesting = 8;
+  if (v.is_object()) {
+    for (auto it = v.begin(); it != v.end(); ++it)
+      if (!expandIncludes(*it, folder, depth, error)) return false;
+    return true;
+  }
+  if (!v.is_array()) return true;
+  Json out = Json::array();
+  for (Json& e : v) {
+    if (!e.is_object() || !e.contains("$include")) {
+      if (!expandIncludes(e, folder, depth, error)) return false;
+      out.push_back(std::move(e));
+      continue;
+    }
+    const Json& name = e["$include"];
+    const std::string file = name.is_string() ? name.get<std::string>() : "";
+    // A plain file name beside the template: an include reaches no other folder.
+    if (file.empty() || file.find_first_of("/\\") != std::string::npos || file[0] == '.') {
+      error = "template: \"$include\" takes the name of a file beside the template";
+      return false;
+    }
+    for (auto it = e.begin(); it != e.end(); ++it)
+      if (it.key() != "$include" && it.key() != "with") {
+        error = "template: \"$include\" has no key '" + it.key() + "'";
+        return false;
+      }
+    if (depth >= kMostNesting) {
+      error = "template: \"$include\" of " + file + " nests more than " + std::to_string(kMostNesting) + " deep";
+      return false;
+    }
+    Json part;
+    if (!readJson(folder / file, part, error)) return false;
+    if (e.contains("with")) {
+      if (!e["with"].is_object()) {
+        error = "template: \"with\" of " + file + " gives texts by name";
+        return false;
+      }
+      std::string text = part.dump();
+      for (auto it = e["with"].begin(); it != e["with"].end(); ++it) {
+        if (!it->is_string()) {
+          error = "template: \"with\" of " + file + ": '" + it.key() + "' must be a text";
+          return false;
+        }
+        // Within the JSON text, so the value is written as a string's content.
+        std::string to = Json(it->get<std::string>()).dump();
+        to = to.substr(1, to.size() - 2);
+        const std::string from = "{" + it.key() + "}";
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+          text.replace(at, from.size(), to);
+      }
+      part = Json::parse(text);
+    }
+    if (!expandIncludes(part, folder, depth + 1, error)) return false;
+    if (part.is_array())
+      for (Json& p : part) out.push_back(std::move(p));
+    else
+      out.push_back(std::move(part));
+  }
+  v = std::move(out);
+  return true;
+}
+
 }  // namespace
 
 bool buildSceneFromFile(const std::filesystem::path& levelSetFile, std::string& sceneText, std::string& error) {
@@ -1077,6 +1144,10 @@ bool buildSceneFromFile(const std::filesystem::path& levelSetFile, std::string& 
   const std::string name = set["template"].get<std::string>();
   const std::filesystem::path templateFile = levelSetFile.parent_path() / name;
   if (!readJson(templateFile, templ, error)) return false;
+  if (!expandIncludes(templ, templateFile.parent_path(), 0, error)) {
+    error = templateFile.string() + ": " + error;
+    return false;
+  }
   if (!buildScene(set, templ, sceneText, error)) {
     error = levelSetFile.string() + ": " + error;
     return false;

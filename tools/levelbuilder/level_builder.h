@@ -36,6 +36,11 @@
 //     (repeats nest; "as" defaults to "i"); inside it
 //     {"$number": [20, "i", "i%5*200", "i/5*90"]} is the sum of whole
 //     numbers and counter terms (counter, then optional %m or /m, then *k);
+//   - an element {"$include": "file.json", "with": {"name": "text"}} of an
+//     array becomes the elements of that file beside the template (an
+//     array, or one object), with "{name}" in its own texts read as the
+//     text (a file it includes in turn has a "with" of its own); read
+//     before everything else, so the file may hold placeholders;
 //   - the top-level "kinds" object gives, per kind of generated object
 //     ("checkpoint", "gate", "turn", "pump", "finish", "hitch",
 //     "hitchArea", "coin", "car", "obstacle", "start", "finishCam",

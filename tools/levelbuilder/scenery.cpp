@@ -39,8 +39,6 @@ double tidy(double v) { return std::round(v * 100.0) / 100.0; }
 double degrees(double radians) { return tidy(radians * 180.0 / std::numbers::pi); }
 // The heading (+Z forward, +X right) of a direction.
 double heading(P2 d) { return degrees(std::atan2(d.x, d.z)); }
-// The yaw that turns an object's +X toward `d`.
-double yawForX(P2 d) { return degrees(std::atan2(-d.z, d.x)); }
 
 // A small deterministic random source: the same level gives the same scenery.
 class Random {
@@ -294,8 +292,17 @@ void city(Scenery& s, const Json& level, Random& rng) {
         const P2 p0 = along(seg, a, side, offset), p1 = along(seg, b, side, offset);
         s.box("Pavement", "pavement", (p0 + p1) * 0.5, 0, heading(seg.b - seg.a), kPavement, 0.14, b - a + 1.5);
         const P2 toRoad = along(seg, a, -side, 1) - along(seg, a, 0, 0);
-        for (double t = a + 6; t < b - 3; t += 28) {
-          s.model("Lamp", "street_light", "steel", along(seg, t, side, seg.half + 0.5), yawForX(toRoad));
+        // Street lights lean their heads over the road; between them a bench
+        // facing it, a litter bin, a tree.
+        int k = 0;
+        for (double t = a + 6; t < b - 3; t += 28, ++k) {
+          s.model("Lamp", "street_light", "steel", along(seg, t, side, seg.half + 0.5), heading(toRoad));
+          if (t + 8 < b - 2) {
+            if (k % 2 == 0)
+              s.model("Bench", "bench", "steel", along(seg, t + 7, side, seg.half + 2.5), heading(toRoad));
+            else
+              s.model("Bin", "litter_bin", "steel", along(seg, t + 7, side, seg.half + 2.4), 0);
+          }
           if (t + 14 < b - 2)
             s.model("Tree", "tree", "leaf", along(seg, t + 14, side, seg.half + 2.2), rng.uniform(0, 360));
         }
@@ -415,7 +422,7 @@ void parking(Scenery& s, const Json& level, Random& rng) {
     }
     s.box("Kerb", "pavement", {side * (kHalfLot + 1.5), (minZ + maxZ) / 2}, 0, 0, 3, 0.14, maxZ - minZ);
     for (double z = minZ + 6; z < maxZ; z += 22)
-      s.model("Lamp", "street_light", "steel", {side * (kHalfLot + 0.6), z}, side > 0 ? 180 : 0);
+      s.model("Lamp", "street_light", "steel", {side * (kHalfLot + 0.6), z}, side > 0 ? -90 : 90);
     for (double z = minZ + 2; z < maxZ + 20; z += 11)
       s.model("Tree", "tree", "leaf", {side * (kHalfLot + 6 + rng.uniform(0, 3)), z}, rng.uniform(0, 360));
   }

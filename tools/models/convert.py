@@ -45,7 +45,8 @@ GLOW = 4  # the renderer's Surface::Glow
 
 # name: catalogue, model path in it, triangle budget, paint materials, lamp
 # materials, materials left out (a car's inside, unseen behind its dark
-# glass), yaw turn (degrees) so that the model faces +Z.
+# glass), materials given another colour, yaw turn (degrees) so that the
+# model faces +Z.
 MODELS = {
     "sedan": dict(catalogue="KatorLegaz", model="/katorlegaz/concept-sedan-01v1/concept-sedan-01v1.obj",
                   triangles=900, paint=["Car"], lamps=["Headlights"], drop=["Interior"], yaw=0),
@@ -56,8 +57,9 @@ MODELS = {
                 drop=["interior"], yaw=0),
     "street_light": dict(catalogue="Scopia", model="/scopia/candelabre/candelabre.obj", triangles=600, paint=[],
                          lamps=[], yaw=0),
+    # The cone in the game's safety orange, which reads from afar.
     "traffic_cone": dict(catalogue="Scopia", model="/scopia/cone/cone.obj", triangles=200, paint=[], lamps=[],
-                         yaw=0),
+                         recolour={"redplastic": (0.93, 0.42, 0.1)}, yaw=0),
     "bench": dict(catalogue="KatorLegaz", model="/katorlegaz/painted-bench/painted-bench.obj", triangles=300,
                   paint=[], lamps=[], yaw=0),
     "litter_bin": dict(catalogue="KatorLegaz", model="/katorlegaz/park-trashcan/park-trashcan.obj", triangles=300,
@@ -221,7 +223,7 @@ def convert(name, spec):
         if material in spec.get("drop", []):
             continue
         m = materials.get(material, {"kd": (0.8, 0.8, 0.8), "d": 1.0, "map": None})
-        colour = list(m["kd"])
+        colour = list(spec.get("recolour", {}).get(material, m["kd"]))
         if m["map"] and a[1] >= 0 and b[1] >= 0 and c[1] >= 0:
             u = (vt[a[1]][0] + vt[b[1]][0] + vt[c[1]][0]) / 3
             w = (vt[a[1]][1] + vt[b[1]][1] + vt[c[1]][1]) / 3

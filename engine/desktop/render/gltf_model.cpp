@@ -306,6 +306,13 @@ GltfMesh meshFromGlb(std::string_view bytes, std::string_view label) {
     }
     std::set<int> path;
     for (int root : roots) appendNode(result.mesh, model, root, Mat4::identity(), 0, path);
+    // glTF is right-handed, its +X the model's left; the game's world is
+    // left-handed, +X to the right. Mirroring X turns one into the other and
+    // also turns glTF's front faces into the game's.
+    for (Vertex& v : result.mesh.vertices) {
+      v.position[0] = -v.position[0];
+      v.normal[0] = -v.normal[0];
+    }
   } catch (const Failure& f) {
     return fail(f.reason);
   }

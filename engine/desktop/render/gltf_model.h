@@ -4,7 +4,9 @@
 // renderer's vertex layout. A triangle's colour is its material's base
 // colour times its vertex colour, times its texture sampled at the vertex
 // when it has one; a vertex alpha of 0 stays paint. The `_KIND` attribute,
-// where present, is the vertex's surface kind (a lamp's glow).
+// where present, is the vertex's surface kind (a lamp's glow). The file's
+// +X (the model's left in glTF) becomes the game's -X, so a model facing +Z
+// in the file faces +Z in the game the right way round.
 //
 // Files are read through readContentFile, once per process, and kept: a
 // level's hundred parked cars share one parse.

@@ -19,6 +19,25 @@ constexpr Rgba kPaint = Rgba::paint();
 
 constexpr float kGlow = static_cast<float>(Surface::Glow);
 
+// A model from the content folder, scaled evenly into the object's box
+// collider when it has one, standing on the box's floor.
+MeshData fitted(const MeshData& model, const ModelFit& fit) {
+  if (!fit.present || fit.trigger || model.vertices.empty()) return model;
+  Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
+  for (const Vertex& v : model.vertices) {
+    lo = {std::min(lo.x, v.position[0]), std::min(lo.y, v.position[1]), std::min(lo.z, v.position[2])};
+    hi = {std::max(hi.x, v.position[0]), std::max(hi.y, v.position[1]), std::max(hi.z, v.position[2])};
+  }
+  const Vec3 size = hi - lo;
+  const float scale = std::min({fit.size.x / std::max(size.x, 1e-3f), fit.size.y / std::max(size.y, 1e-3f),
+                                fit.size.z / std::max(size.z, 1e-3f)});
+  const Vec3 from{(lo.x + hi.x) / 2, lo.y, (lo.z + hi.z) / 2};
+  const Vec3 to{fit.center.x, fit.center.y - fit.size.y / 2, fit.center.z};
+  MeshData out;
+  out.append(model, translation(to) * placement(Mat3{}, {scale, scale, scale}, {}) * translation(-from));
+  return out;
+}
+
 // The truck's box collider, read as the body between its sides.
 struct Body {
   float halfWidth, bottom, top, front, rear;
@@ -274,10 +293,12 @@ MeshData barrier(const ModelFit& fit) {
   return m;
 }
 
-// A parking obstacle: a cone, or a barrier when it is long.
+// A parking obstacle: a traffic cone (content/models, or built when the
+// file is not there), or a barrier when it is long.
 MeshData obstacle(const ModelFit& fit) {
-  const bool longOne = fit.present && std::max(fit.size.x, fit.size.z) > 1.5f;
-  return longOne ? barrier(fit) : cone(fit);
+  if (fit.present && std::max(fit.size.x, fit.size.z) > 1.5f) return barrier(fit);
+  const MeshData* file = ModelFiles::find("traffic_cone");
+  return file ? fitted(*file, fit) : cone(fit);
 }
 
 MeshData gateArm(float towards) {
@@ -377,25 +398,6 @@ MeshData arrow() {
   m.indices.insert(m.indices.end(), {top, top + 1, top + 2, top, top + 2, top + 3});
   (void)base;
   return m;
-}
-
-// A model from the content folder, scaled evenly into the object's box
-// collider when it has one, standing on the box's floor.
-MeshData fitted(const MeshData& model, const ModelFit& fit) {
-  if (!fit.present || fit.trigger || model.vertices.empty()) return model;
-  Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-  for (const Vertex& v : model.vertices) {
-    lo = {std::min(lo.x, v.position[0]), std::min(lo.y, v.position[1]), std::min(lo.z, v.position[2])};
-    hi = {std::max(hi.x, v.position[0]), std::max(hi.y, v.position[1]), std::max(hi.z, v.position[2])};
-  }
-  const Vec3 size = hi - lo;
-  const float scale = std::min({fit.size.x / std::max(size.x, 1e-3f), fit.size.y / std::max(size.y, 1e-3f),
-                                fit.size.z / std::max(size.z, 1e-3f)});
-  const Vec3 from{(lo.x + hi.x) / 2, lo.y, (lo.z + hi.z) / 2};
-  const Vec3 to{fit.center.x, fit.center.y - fit.size.y / 2, fit.center.z};
-  MeshData out;
-  out.append(model, translation(to) * placement(Mat3{}, {scale, scale, scale}, {}) * translation(-from));
-  return out;
 }
 
 using Builder = MeshData (*)(const ModelFit&);
