@@ -115,7 +115,7 @@ void DriveHud::showMarker() {
   float best = 1e30f;
   if (t)
     for (const MarkerKind& k : kMarkers)
-      for (SceneObject* o : world().allWithTag(k.tag)) {
+      for (SceneObject* o : world().liveWithTag(k.tag)) {
         if (!o->activeInScene() || o->isDescendantOf(*t)) continue;
         const float d = distance(o->position(), t->position());
         if (d < best) {

@@ -61,7 +61,7 @@ SceneObject* Autopilot::nearestShowing(const std::vector<std::string>& tags, boo
   SceneObject* best = nullptr;
   float bestDistance = 1e30f;
   for (const std::string& tag : tags)
-    for (SceneObject* o : world_.allWithTag(tag)) {
+    for (SceneObject* o : world_.liveWithTag(tag)) {
       if (!o->activeInScene() || o == &truck || o->isDescendantOf(truck)) continue;
       if (skipVisited && visited(*o)) continue;
       const float d = distance(o->position(), from);

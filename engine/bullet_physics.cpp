@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "engine/bullet_ray.h"
 #include "engine/vehicle_model.h"
 #include "platform/vehicle.h"
 #include "platform/world.h"
@@ -863,37 +864,26 @@ bool BulletPhysics::raycast(World& world, Vec3 origin, Vec3 direction, float max
   if (dir.length() == 0 || !(maxDistance > 0)) return false;
   impl_->sync(world);
   const btVector3 from = bt(origin), to = bt(origin + dir * maxDistance);
-  struct Callback : btCollisionWorld::RayResultCallback {
+  struct Filter : RayFilter {
     bool triggers = false;
     btVector3 origin;
-    int part = -1;
-    btVector3 normal;
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-      const auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-      const auto* e = static_cast<const Entry*>(co->getUserPointer());
+    bool accepts(const btCollisionObject& co) const override {
+      const auto* e = static_cast<const Entry*>(co.getUserPointer());
       return e && (triggers || !e->isTrigger());
     }
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-      const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-      const btCollisionObject* co = r.m_collisionObject;
-      if (inside(*co->getCollisionShape(), co->getWorldTransform(), index, origin)) return m_closestHitFraction;
-      m_closestHitFraction = r.m_hitFraction;
-      m_collisionObject = co;
-      part = index;
-      normal =
-          normalInWorld ? r.m_hitNormalLocal : m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-      return r.m_hitFraction;
+    bool passesOver(const btCollisionObject& co, int part) const override {
+      return inside(*co.getCollisionShape(), co.getWorldTransform(), part, origin);
     }
-  } cb;
-  cb.triggers = hitTriggers;
-  cb.origin = from;
-  impl_->dynamics.rayTest(from, to, cb);
-  if (!cb.hasHit()) return false;
-  const auto* e = static_cast<const Entry*>(cb.m_collisionObject->getUserPointer());
-  hit.object = e->kind == Entry::Kind::Body ? e->partObject(cb.part) : e->owner;
-  hit.distance = static_cast<float>(cb.m_closestHitFraction) * maxDistance;
+  } filter;
+  filter.triggers = hitTriggers;
+  filter.origin = from;
+  ClosestRayHit found;
+  if (!closestRayHit(impl_->dynamics, from, to, filter, found)) return false;
+  const auto* e = static_cast<const Entry*>(found.object->getUserPointer());
+  hit.object = e->kind == Entry::Kind::Body ? e->partObject(found.part) : e->owner;
+  hit.distance = static_cast<float>(found.fraction) * maxDistance;
   hit.point = origin + dir * hit.distance;
-  hit.normal = vec(cb.normal.normalized());
+  hit.normal = vec(found.normal.normalized());
   return true;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/bullet_ray.h"
+
 namespace hauler {
 
 namespace {
@@ -29,21 +31,23 @@ class VehicleModel::Raycaster : public btVehicleRaycaster {
   Raycaster(btDiscreteDynamicsWorld& world, const btCollisionObject& self) : world_(world), self_(self) {}
 
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-    struct Callback : btCollisionWorld::ClosestRayResultCallback {
-      Callback(const btVector3& f, const btVector3& t, const btCollisionObject& s)
-          : ClosestRayResultCallback(f, t), self(s) {}
-      bool needsCollision(btBroadphaseProxy* proxy) const override {
-        const auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        return co != &self && co->hasContactResponse() && ClosestRayResultCallback::needsCollision(proxy);
+    // Not its own chassis, nor triggers; the filter groups as Bullet's
+    // closest-hit callback reads them.
+    struct Filter : RayFilter {
+      const btCollisionObject* self;
+      bool accepts(const btCollisionObject& co) const override {
+        const btBroadphaseProxy* proxy = co.getBroadphaseHandle();
+        return &co != self && co.hasContactResponse() && proxy && proxy->m_collisionFilterGroup != 0 &&
+               (proxy->m_collisionFilterMask & btBroadphaseProxy::DefaultFilter) != 0;
       }
-      const btCollisionObject& self;
-    } cb(from, to, self_);
-    world_.rayTest(from, to, cb);
-    if (!cb.hasHit()) return nullptr;
-    result.m_hitPointInWorld = cb.m_hitPointWorld;
-    result.m_hitNormalInWorld = cb.m_hitNormalWorld.normalized();
-    result.m_distFraction = cb.m_closestHitFraction;
-    return const_cast<btCollisionObject*>(cb.m_collisionObject);
+    } filter;
+    filter.self = &self_;
+    ClosestRayHit hit;
+    if (!closestRayHit(world_, from, to, filter, hit)) return nullptr;
+    result.m_hitPointInWorld = from.lerp(to, hit.fraction);
+    result.m_hitNormalInWorld = hit.normal.normalized();
+    result.m_distFraction = hit.fraction;
+    return const_cast<btCollisionObject*>(hit.object);
   }
 
  private:

@@ -2,6 +2,8 @@
 // The base of everything attached to a scene object: engine components
 // (sound players, colliders, widgets) and the game's script components.
 
+#include <cstdint>
+#include <new>
 #include <string>
 
 #include "platform/component_type.h"
@@ -61,6 +63,7 @@ class Component {
   bool startQueued_ = false;
   int frameSlot_ = -1;
   int fixedSlot_ = -1;
+  std::uint64_t order_ = 0;  // creation order in its world
 };
 
 template <class T>
@@ -77,6 +80,12 @@ ComponentType& ComponentRegistry::add(std::string name) {
                    !std::is_same_v<decltype(&T::onCollisionBegin), void (Component::*)(SceneObject&)> ||
                    !std::is_same_v<decltype(&T::onCollisionEnd), void (Component::*)(SceneObject&)>;
   if constexpr (requires { T::kPhysicsRole; }) type->physics = T::kPhysicsRole;
+  // In place, so that every pointer to the component stays good.
+  type->reconstruct = [](Component& c) {
+    T& t = static_cast<T&>(c);
+    t.~T();
+    ::new (static_cast<void*>(&t)) T();
+  };
   if constexpr (requires(TypeBuilder<T> & b) { T::describe(b); }) {
     TypeBuilder<T> builder(*type);
     T::describe(builder);

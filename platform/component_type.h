@@ -99,6 +99,9 @@ class ComponentType {
   // Which engine calls the class overrides; only those are dispatched.
   bool everyFrame = false, fixedStep = false, contacts = false;
   PhysicsRole physics = PhysicsRole::None;
+  // Destroys a component of this class and constructs a new one in its
+  // place (the World's base state to be set again by the caller).
+  void (*reconstruct)(Component&) = nullptr;
   [[nodiscard]] bool isCollider() const { return physics >= PhysicsRole::Box; }
 
  private:

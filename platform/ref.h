@@ -19,6 +19,8 @@ class Lifetime {
 
   [[nodiscard]] std::weak_ptr<const void> watch() const { return token_; }
   void end() { token_.reset(); }
+  // Ends this lifetime and starts another: Refs taken so far read empty.
+  void renew() { token_ = std::make_shared<char>(0); }
   [[nodiscard]] bool ended() const { return token_ == nullptr; }
 
  private:

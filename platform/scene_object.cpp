@@ -11,17 +11,20 @@ SceneObject::SceneObject(World& world, std::string name) : world_(&world), name_
 SceneObject::~SceneObject() = default;
 
 void SceneObject::setName(std::string name) {
+  touched();
   std::string old = std::exchange(name_, std::move(name));
   if (indexed_) world_->reindexName(*this, old);
 }
 
 void SceneObject::setTag(std::string tag) {
+  touched();
   std::string old = std::exchange(tag_, std::move(tag));
   if (indexed_) world_->reindexTag(*this, old);
 }
 
 void SceneObject::setActive(bool active) {
   if (activeSelf_ == active || destroyed()) return;
+  touched();
   activeSelf_ = active;
   world_->refreshLive(*this);
 }
@@ -43,6 +46,7 @@ void SceneObject::setLocalScale(Vec3 s) {
 }
 
 void SceneObject::moved() {
+  touched();
   if (live_ && movedSlot_ < 0) world_->noteMoved(*this);
 }
 
@@ -111,6 +115,9 @@ void SceneObject::setParent(SceneObject* parent, bool keepWorld) {
   }
   const Vec3 worldPos = position();
   const Mat3 worldRot = rotation();
+  touched();
+  if (parent_) parent_->touched();
+  if (parent) parent->touched();
 
   auto& from = parent_ ? parent_->children_ : world_->roots_;
   auto it = std::find_if(from.begin(), from.end(), [this](const auto& p) { return p.get() == this; });
@@ -133,6 +140,7 @@ Component& SceneObject::addComponent(const ComponentType& type) {
 
 Component& SceneObject::attach(std::unique_ptr<Component> c, const ComponentType& type,
                                const std::function<void(Component&)>& init) {
+  touched();
   c->object_ = this;
   c->type_ = &type;
   Component& ref = *c;
@@ -142,6 +150,10 @@ Component& SceneObject::attach(std::unique_ptr<Component> c, const ComponentType
   return ref;
 }
 
-void SceneObject::keepAcrossLoads() { root().keep_ = true; }
+void SceneObject::keepAcrossLoads() {
+  SceneObject& r = root();
+  r.touched();
+  r.keep_ = true;
+}
 
 }  // namespace hauler

@@ -107,11 +107,15 @@ class SceneObject {
 
  private:
   friend class World;
+  friend class Component;  // enabling or disabling one touches its object
   SceneObject(World& world, std::string name);
 
   Component& attach(std::unique_ptr<Component> c, const ComponentType& type,
                     const std::function<void(Component&)>& init);
   void moved();
+  // Anything done to the object since it was copied from a prototype makes
+  // it unfit to stand in for a fresh copy at the next load.
+  void touched() { untouchedCopyOf_ = nullptr; }
 
   World* world_;
   Lifetime lifetime_;
@@ -127,6 +131,10 @@ class SceneObject {
   int movedSlot_ = -1;       // index in the World's list of moved objects
   int sequenceCount_ = 0;    // timed sequences running on the object
   std::uint64_t order_ = 0;  // creation order, for "first" in finds
+  // The prototype object this one was copied from, while it has never been
+  // in the scene and nothing has been done to it (see World::instantiate).
+  const SceneObject* untouchedCopyOf_ = nullptr;
+  bool reusable_ = false;  // scratch of a load: the whole subtree is untouched
   Vec3 localPosition_;
   Vec3 localEuler_;
   Mat3 localRotation_ = Mat3::fromEuler({});  // Mat3::fromEuler(localEuler_), kept with it

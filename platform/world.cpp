@@ -72,6 +72,7 @@ void World::adopt(std::unique_ptr<SceneObject> object, SceneObject* parent) {
   SceneObject& o = *object;
   o.parent_ = parent;
   o.order_ = nextOrder_++;
+  if (parent) parent->touched();
   (parent ? parent->children_ : roots_).push_back(std::move(object));
   ++objectCount_;
   indexObject(o);
@@ -108,9 +109,22 @@ void World::reindexName(SceneObject& o, const std::string& oldName) {
 void World::reindexTag(SceneObject& o, const std::string& oldTag) {
   if (!oldTag.empty()) eraseValue(byTag_[oldTag], &o);
   if (!o.tag_.empty()) insertOrdered(byTag_[o.tag_], &o, [](SceneObject* x) { return x->order_; });
+  if (!o.live_) return;
+  if (!oldTag.empty()) eraseValue(byLiveTag_[oldTag], &o);
+  if (!o.tag_.empty()) insertOrdered(byLiveTag_[o.tag_], &o, [](SceneObject* x) { return x->order_; });
+}
+
+void World::indexLiveTag(SceneObject& o) {
+  if (o.tag_.empty()) return;
+  auto& list = byLiveTag_[o.tag_];
+  if (o.live_)
+    insertOrdered(list, &o, [](SceneObject* x) { return x->order_; });
+  else
+    eraseValue(list, &o);
 }
 
 void World::registerComponent(Component& c) {
+  c.order_ = nextComponentOrder_++;
   byType_[std::type_index(typeid(c))].push_back(&c);
   if (c.type_->physics == PhysicsRole::Body && !c.object().body_) c.object().body_ = &c;
   if (buildDepth_ > 0) {
@@ -146,6 +160,12 @@ const std::vector<SceneObject*>& World::allWithTag(std::string_view tag) const {
   return it == byTag_.end() ? none : it->second;
 }
 
+const std::vector<SceneObject*>& World::liveWithTag(std::string_view tag) const {
+  static const std::vector<SceneObject*> none;
+  auto it = byLiveTag_.find(tag);
+  return it == byLiveTag_.end() ? none : it->second;
+}
+
 const std::vector<Component*>& World::componentsOfType(std::type_index type) const {
   static const std::vector<Component*> none;
   auto it = byType_.find(type);
@@ -160,25 +180,67 @@ Component* World::findFirstOfType(std::type_index type) const {
   return nullptr;
 }
 
+// Originals to copies. A copy of a whole dormant world is kept in two
+// arrays by creation order (dense there, as nothing is ever destroyed in
+// it); a spawn's in hash maps. Anything not copied maps to itself.
 class World::CopyMap : public CopyRemap {
  public:
-  std::unordered_map<const SceneObject*, SceneObject*> objects;
-  std::unordered_map<const Component*, Component*> components;
-  std::vector<std::pair<const Component*, Component*>> order;  // components in copy order
+  CopyMap() = default;
+  explicit CopyMap(const World& prototype)
+      : prototype_(&prototype),
+        denseObjects_(prototype.nextOrder_, nullptr),
+        denseComponents_(prototype.nextComponentOrder_, nullptr) {}
+
+  // Whether the copy is of a dormant world's objects (then each copy may
+  // stand in for its prototype object at a later load).
+  [[nodiscard]] bool ofPrototype() const { return prototype_ && prototype_->dormant_; }
+
+  void add(const SceneObject& from, SceneObject& to) {
+    if (prototype_)
+      denseObjects_[from.order_] = &to;
+    else
+      objects_.emplace(&from, &to);
+  }
+  void add(const Component& from, Component& to) {
+    if (prototype_)
+      denseComponents_[from.order_] = &to;
+    else
+      components_.emplace(&from, &to);
+    order.emplace_back(&from, &to);
+  }
 
   SceneObject* map(SceneObject* o) const override {
-    auto it = objects.find(o);
-    return it == objects.end() ? o : it->second;
+    if (prototype_) {
+      SceneObject* to = o && o->world_ == prototype_ ? denseObjects_[o->order_] : nullptr;
+      return to ? to : o;
+    }
+    auto it = objects_.find(o);
+    return it == objects_.end() ? o : it->second;
   }
   Component* map(Component* c) const override {
-    auto it = components.find(c);
-    return it == components.end() ? c : it->second;
+    if (prototype_) {
+      Component* to = c && c->object_->world_ == prototype_ ? denseComponents_[c->order_] : nullptr;
+      return to ? to : c;
+    }
+    auto it = components_.find(c);
+    return it == components_.end() ? c : it->second;
   }
+
+  std::vector<std::pair<const Component*, Component*>> order;  // components in copy order
+
+ private:
+  const World* prototype_ = nullptr;
+  std::vector<SceneObject*> denseObjects_;
+  std::vector<Component*> denseComponents_;
+  std::unordered_map<const SceneObject*, SceneObject*> objects_;
+  std::unordered_map<const Component*, Component*> components_;
 };
 
 // Objects and components first, depth first as a scene file lists them;
 // the fields once the whole copy exists, so that references find it.
 SceneObject& World::copyTree(const SceneObject& from, SceneObject* under, CopyMap& map) {
+  if (!standIns_.empty())
+    if (auto it = standIns_.find(&from); it != standIns_.end()) return takeOver(*it->second, under, map);
   SceneObject& to = create(from.name_, under);
   to.setTag(from.tag_);
   to.activeSelf_ = from.activeSelf_;
@@ -186,7 +248,9 @@ SceneObject& World::copyTree(const SceneObject& from, SceneObject* under, CopyMa
   to.localEuler_ = from.localEuler_;
   to.localRotation_ = from.localRotation_;
   to.localScale_ = from.localScale_;
-  map.objects.emplace(&from, &to);
+  to.children_.reserve(from.children_.size());
+  to.components_.reserve(from.components_.size());
+  map.add(from, to);
   for (const auto& c : from.components_) {
     if (c->destroyed()) continue;
     // A world of another registry copies into this one's class of that name.
@@ -197,11 +261,103 @@ SceneObject& World::copyTree(const SceneObject& from, SceneObject* under, CopyMa
     }
     Component& copy = to.addComponent(*type);
     copy.enabled_ = c->enabled_;
-    map.components.emplace(c.get(), &copy);
-    map.order.emplace_back(c.get(), &copy);
+    map.add(*c, copy);
   }
   for (const auto& ch : from.children_) copyTree(*ch, &to, map);
+  if (map.ofPrototype()) to.untouchedCopyOf_ = &from;
   return to;
+}
+
+// Whether o and everything below it are still exactly what copying their
+// prototype objects would make: never in the scene, nothing changed, the
+// same components and children. Marks each object; true for o's subtree.
+bool World::markReusable(SceneObject& o) {
+  const SceneObject* p = o.untouchedCopyOf_;
+  bool whole = p && !o.live_ && !o.destroyPending_ && o.sequenceCount_ == 0 &&
+               o.components_.size() == p->components_.size() && o.children_.size() == p->children_.size();
+  for (std::size_t i = 0; whole && i < o.components_.size(); ++i) {
+    const Component& c = *o.components_[i];
+    whole = !c.destroyed() && !c.created_ && c.type_ == p->components_[i]->type_ && c.type_->reconstruct;
+  }
+  for (std::size_t i = 0; i < o.children_.size(); ++i) {
+    SceneObject& ch = *o.children_[i];
+    const bool childWhole = markReusable(ch);
+    whole = whole && childWhole && ch.untouchedCopyOf_ == p->children_[i].get();
+  }
+  o.reusable_ = whole;
+  return whole;
+}
+
+// The largest untouched subtrees, by the prototype object each copies.
+void World::collectReusable(SceneObject& o) {
+  if (o.reusable_) {
+    standIns_.emplace(o.untouchedCopyOf_, &o);
+    return;
+  }
+  for (const auto& ch : o.children_) collectReusable(*ch);
+}
+
+// An old untouched subtree becomes the copy of its prototype: moved under
+// the new parent, numbered as a fresh copy would be, its handles renewed
+// (Refs to the old scene's objects read empty, as after a teardown), each
+// component constructed anew in its place (code may have called into a
+// component that was never in the scene; its declared fields are copied
+// with the rest). The old parent's empty slot is cleared once the whole
+// copy is made.
+SceneObject& World::takeOver(SceneObject& old, SceneObject* under, CopyMap& map) {
+  SceneObject* was = old.parent_;
+  auto& from = was ? was->children_ : roots_;
+  auto it = std::find_if(from.begin(), from.end(), [&old](const auto& p) { return p.get() == &old; });
+  std::unique_ptr<SceneObject> owned = std::move(*it);
+  if (was) reusedParents_.push_back(was);
+  old.parent_ = under;
+  if (under) under->touched();
+  (under ? under->children_ : roots_).push_back(std::move(owned));
+  const SceneObject& prototype = *old.untouchedCopyOf_;
+  renumber(old, prototype, map);
+  old.building_ = true;
+  built_.push_back(&old);
+  reusedAny_ = true;
+  return old;
+}
+
+void World::renumber(SceneObject& o, const SceneObject& prototype, CopyMap& map) {
+  o.order_ = nextOrder_++;
+  o.lifetime_.renew();
+  o.untouchedCopyOf_ = &prototype;
+  map.add(prototype, o);
+  for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    const Component& from = *prototype.components_[i];
+    const ComponentType* type = c.type_;
+    type->reconstruct(c);
+    c.object_ = &o;
+    c.type_ = type;
+    c.order_ = nextComponentOrder_++;
+    c.enabled_ = from.enabled_;
+    map.add(from, c);
+  }
+  for (std::size_t i = 0; i < o.children_.size(); ++i) renumber(*o.children_[i], *prototype.children_[i], map);
+}
+
+// After a load that took over old parts, the index lists hold them at their
+// old places: put every list back in creation order. Usually a list is two
+// ordered runs (what stayed, what was added), merged in one pass.
+void World::restoreCreationOrder() {
+  auto reorder = [](auto& list, auto less) {
+    auto mid = std::is_sorted_until(list.begin(), list.end(), less);
+    if (mid == list.end()) return;
+    if (std::is_sorted(mid, list.end(), less))
+      std::inplace_merge(list.begin(), mid, list.end(), less);
+    else
+      std::sort(list.begin(), list.end(), less);
+  };
+  auto objectLess = [](const SceneObject* a, const SceneObject* b) { return a->order_ < b->order_; };
+  auto componentLess = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
+  for (auto& [name, list] : byName_) reorder(list, objectLess);
+  for (auto& [tag, list] : byTag_) reorder(list, objectLess);
+  for (auto& [tag, list] : byLiveTag_) reorder(list, objectLess);
+  for (auto& [type, list] : byType_) reorder(list, componentLess);
 }
 
 void World::copyFields(const CopyMap& map) {
@@ -232,16 +388,30 @@ void World::buildDormant(const std::function<void()>& fn) {
 }
 
 void World::instantiate(const World& prototype) {
-  CopyMap map;
-  map.objects.reserve(prototype.objectCount_);
+  CopyMap map(prototype);
+  // Only a load replacing a copy of this same prototype can take parts
+  // over: then the old objects' prototype pointers are into it.
+  if (reloading_ == &prototype && prototype.dormant_) {
+    for (auto& root : roots_)
+      if (!root->keep_ && !root->building_) {
+        markReusable(*root);
+        collectReusable(*root);
+      }
+  }
   build([&] {
     for (const auto& root : prototype.roots_) copyTree(*root, nullptr, map).keep_ = root->keep_;
     copyFields(map);
   });
+  standIns_.clear();
+  for (SceneObject* p : reusedParents_) std::erase(p->children_, nullptr);
+  reusedParents_.clear();
+  lastPrototype_ = &prototype;
+  lastPrototypeAlive_ = prototype.alive_.watch();
 }
 
 void World::destroy(SceneObject& object) {
   if (object.destroyPending_ || object.destroyed()) return;
+  object.touched();
   object.destroyPending_ = true;
   destroyQueue_.emplace_back(&object);
 }
@@ -294,6 +464,8 @@ void World::refreshLive(SceneObject& o) {
 void World::setLive(SceneObject& o, bool live) {
   if (o.live_ == live) return;
   o.live_ = live;
+  if (live) o.touched();
+  indexLiveTag(o);
   if (!live) stopSequences(&o, nullptr);
   for (std::size_t i = 0; i < o.components_.size(); ++i) {
     if (o.live_ != live) return;  // a call changed it again; that call finished the walk
@@ -387,6 +559,7 @@ void World::componentEnabledChanged(Component& c) {
 
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
+  object_->touched();
   enabled_ = enabled;
   world().componentEnabledChanged(*this);
 }
@@ -470,6 +643,7 @@ bool World::invoke(Component& target, std::string_view method, const MethodArg& 
     diagnostic(target, "", "method '" + std::string(method) + "' takes a different kind of argument");
     return false;
   }
+  target.object_->touched();
   m->invoke(target, arg);
   return true;
 }
@@ -509,9 +683,12 @@ bool World::performLoad(const std::string& name, std::string& error) {
   // scene leaves the current one running.
   const std::size_t firstNew = built_.size();
   const std::size_t oldRoots = roots_.size();
+  reloading_ = lastPrototypeAlive_.expired() ? nullptr : lastPrototype_;
+  lastPrototype_ = nullptr;
   ++buildDepth_;
   const bool ok = services_.scenes->build(name, *this, error);
   --buildDepth_;
+  reloading_ = nullptr;
   if (!ok) {
     for (std::size_t i = firstNew; i < built_.size(); ++i) built_[i]->building_ = false;
     built_.resize(firstNew);
@@ -524,10 +701,11 @@ bool World::performLoad(const std::string& name, std::string& error) {
     flushGraveyard();
     return false;
   }
-  // The old roots leave together: one pass over the roots, not one each.
+  // The old roots leave together: one pass over the roots, not one each
+  // (an old root taken over by the new scene left an empty slot).
   std::vector<SceneObject*> old;
   for (std::size_t i = 0; i < oldRoots; ++i)
-    if (!roots_[i]->keep_) old.push_back(roots_[i].get());
+    if (roots_[i] && !roots_[i]->keep_) old.push_back(roots_[i].get());
   for (SceneObject* o : old) retire(*o);
   const std::unordered_set<const SceneObject*> gone(old.begin(), old.end());
   std::vector<std::unique_ptr<SceneObject>> leaving;
@@ -536,6 +714,8 @@ bool World::performLoad(const std::string& name, std::string& error) {
   std::erase(roots_, nullptr);
   for (auto& o : leaving) bury(std::move(o));
   flushGraveyard();
+  if (reusedAny_) restoreCreationOrder();
+  reusedAny_ = false;
   activeScene_ = name;
   endBuild(firstNew);
   return true;
@@ -551,6 +731,7 @@ void World::retire(SceneObject& o) {
 
 void World::destroyNow(SceneObject& o) {
   if (o.destroyed()) return;
+  if (o.parent_) o.parent_->touched();
   retire(o);
   auto& from = o.parent_ ? o.parent_->children_ : roots_;
   auto it = std::find_if(from.begin(), from.end(), [&o](const auto& p) { return p.get() == &o; });
@@ -595,7 +776,10 @@ void World::flushGraveyard() {
     const SceneObject* o = stack.back();
     stack.pop_back();
     objectLists.insert(&byName_[o->name_]);
-    if (!o->tag_.empty()) objectLists.insert(&byTag_[o->tag_]);
+    if (!o->tag_.empty()) {
+      objectLists.insert(&byTag_[o->tag_]);
+      objectLists.insert(&byLiveTag_[o->tag_]);
+    }
     for (const auto& c : o->components_) {
       const Component& component = *c;  // typeid of a plain reference: no side effect to evaluate
       componentLists.insert(&byType_[std::type_index(typeid(component))]);

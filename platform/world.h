@@ -91,6 +91,9 @@ class World {
   // Every object with the tag, active or not, in creation order; the list
   // itself, not a copy, valid until an object is tagged or freed.
   [[nodiscard]] const std::vector<SceneObject*>& allWithTag(std::string_view tag) const;
+  // Only those active in the scene, in creation order; valid until an
+  // object is tagged, freed, or becomes active or inactive in the scene.
+  [[nodiscard]] const std::vector<SceneObject*>& liveWithTag(std::string_view tag) const;
   // The first live component of exactly this type.
   template <class T>
   [[nodiscard]] T* findFirst() const {
@@ -117,7 +120,11 @@ class World {
   // build, or as a build of its own): names, tags, active flags, transforms,
   // the keep flags of roots, components with their enabled flags and scene
   // fields, references remapped into the copy. What a scene file would have
-  // built, without reading it again.
+  // built, without reading it again. In a load that replaces a copy of the
+  // same prototype, a part of the old scene that was never in the scene and
+  // never changed since it was copied (typically the levels not played) is
+  // taken over as the copy instead of being torn down and copied again: new
+  // handles, creation order and declared fields as a copy's.
   void instantiate(const World& prototype);
 
   // ---- Scheduling ----
@@ -191,12 +198,18 @@ class World {
 
   class CopyMap;
   SceneObject& copyTree(const SceneObject& from, SceneObject* under, CopyMap& map);
+  bool markReusable(SceneObject& o);
+  void collectReusable(SceneObject& o);
+  SceneObject& takeOver(SceneObject& old, SceneObject* under, CopyMap& map);
+  void renumber(SceneObject& o, const SceneObject& prototype, CopyMap& map);
+  void restoreCreationOrder();
   void copyFields(const CopyMap& map);
   Component* findFirstOfType(std::type_index type) const;
   void adopt(std::unique_ptr<SceneObject> object, SceneObject* parent);
   void indexObject(SceneObject& o);
   void reindexName(SceneObject& o, const std::string& oldName);
   void reindexTag(SceneObject& o, const std::string& oldTag);
+  void indexLiveTag(SceneObject& o);
   void registerComponent(Component& c);
   void noteMoved(SceneObject& o);
   void reparented(SceneObject& o);
@@ -241,12 +254,13 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::size_t objectCount_ = 0;
   std::uint64_t nextOrder_ = 0;
+  std::uint64_t nextComponentOrder_ = 0;
   // Looked up by string_view without making a string.
   struct TextHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  std::unordered_map<std::string, std::vector<SceneObject*>, TextHash, std::equal_to<>> byTag_, byName_;
+  std::unordered_map<std::string, std::vector<SceneObject*>, TextHash, std::equal_to<>> byTag_, byName_, byLiveTag_;
   std::unordered_map<std::type_index, std::vector<Component*>> byType_;
 
   int buildDepth_ = 0;
@@ -269,6 +283,17 @@ class World {
   int maxFixedStepsPerFrame_ = 8;
   std::vector<ContactEvent> contacts_;
   std::vector<SceneObject*> moved_;  // null where a moved object was freed
+
+  // The prototype the scene was last copied from (its lifetime watched, as
+  // the scene list may replace it), and during a load of it again the old
+  // parts that stand in for their copies, by prototype object.
+  Lifetime alive_;
+  const World* lastPrototype_ = nullptr;
+  std::weak_ptr<const void> lastPrototypeAlive_;
+  const World* reloading_ = nullptr;
+  std::unordered_map<const SceneObject*, SceneObject*> standIns_;
+  std::vector<SceneObject*> reusedParents_;  // old parents left with empty child slots
+  bool reusedAny_ = false;
 
   std::string activeScene_;
   std::string pendingLoad_;

@@ -42,13 +42,15 @@ function check(what, ok, detail = '') {
   return ok;
 }
 
-// A static server for the site; it counts the gzipped size of what it sends
-// and can hold a file back until the test lets it go.
+// A static server for the site; it counts the gzipped size of what it sends,
+// can fail a file's next request and can hold a file back until the test
+// lets it go.
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream',
                 '.json': 'application/json' };
 let servedGzip = 0;
 const servedNames = [];
 const held = new Map();  // path -> the responses waiting, or [] while held
+const failing = new Set();  // paths whose next request fails
 function holdBack(name) {
   held.set(name, []);
   return () => {
@@ -77,7 +79,10 @@ const server = http.createServer((req, res) => {
     res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
     res.end(body);
   };
-  if (held.has(name)) held.get(name).push(send);
+  if (failing.delete(name)) {
+    res.writeHead(503);
+    res.end();
+  } else if (held.has(name)) held.get(name).push(send);
   else send();
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -178,13 +183,18 @@ try {
     await shoot(page, 'web-menu-landscape.png');
   }
 
-  // ---- By touch into city level 1; the city's package arrives meanwhile.
+  // ---- By touch into city level 1; the city's package arrives meanwhile,
+  // at the second try (a phone's connection may drop).
+  failing.add('/content-city.data');
   const letCityGo = holdBack('/content-city.data');
   let into = await tap(page, 'Play');
   s = into && (await waitFor(page, 'the sound after the first tap', (t) => t.audio === 'running', 10));
   check('the first tap starts the sound', !!s, s ? '' : 'the audio context stays suspended');
   for (const name of ['MST', 'Select', 'SCLS', 'LevelSC0']) into = into && (await tap(page, name));
-  s = into && (await waitFor(page, 'the city package on its way', (t) => t.packages.city.state === 'loading'));
+  s = into && (await waitFor(page, 'the city package failing', (t) => t.packages.city.state === 'failed'));
+  check('a failed download of the city is reported', s && s.scene === 'MainMenu' && s.packages.city.error !== '',
+        s ? s.packages.city.error : 'no failure seen');
+  s = into && (await waitFor(page, 'the city package on its way again', (t) => t.packages.city.state === 'loading'));
   if (s) await sleep(1000);  // the game would have loaded the level by now
   const waiting = s && (await state(page));
   const progress = await page.evaluate(() => {
@@ -219,6 +229,12 @@ try {
     check('a second finger on the steering turns it meanwhile', turned > 5, `${turned.toFixed(1)} degrees`);
     console.log(`figure: ${driving.fps.toFixed(1)} frames a second on city level 1 at ${phone.width}x${phone.height}`);
     check(`city level 1 draws at least ${kLeastFps} frames a second`, driving.fps >= kLeastFps, driving.fps.toFixed(1));
+    if (screenshots) {  // the level held upright, for the docs
+      await page.setViewport({ ...phone, width: phone.height, height: phone.width });
+      await sleep(1500);
+      await shoot(page, 'web-driving-portrait.png');
+      await page.setViewport(phone);
+    }
   }
 
   // ---- The autopilot completes a level in the page; the save survives a reload.

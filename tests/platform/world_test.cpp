@@ -323,6 +323,61 @@ TEST_F(WorldTest, UnknownSceneRequestsAreReportedAndIgnored) {
   EXPECT_TRUE(rt.log().contains("SceneLoader: no scene with build index 7"));
 }
 
+// Loading a scene again after playing part of it: the parts that were never
+// in the scene come back as a fresh copy would, whatever code did to them.
+TEST_F(WorldTest, SceneLoadedAgainIsAFreshCopyWhateverWasDoneToItsUnplayedParts) {
+  rt.scenes().addText("Levels", R"({"objects": [{"name": "Levels", "children": [
+      {"name": "L0", "active": false, "children": [{"name": "Car0", "tag": "Car"}]},
+      {"name": "L1", "active": false, "children": [
+        {"name": "Car1", "tag": "Car", "position": [1, 0, 2], "components": [
+          {"type": "PathMover", "fields": {"speed": 3, "waypoints": ["w"]}}]},
+        {"name": "W", "id": "w", "position": [5, 0, 2]}]}]}]})");
+  struct Case {
+    const char* what;
+    std::function<void(SceneObject& car)> act;
+  } cases[] = {
+      {"nothing", [](SceneObject&) {}},
+      {"a call into a component", [](SceneObject& car) { car.get<PathMover>()->pause(0); }},
+      {"a declared field set", [](SceneObject& car) { car.get<PathMover>()->speed = 9; }},
+      {"a component disabled", [](SceneObject& car) { car.get<PathMover>()->setEnabled(false); }},
+      {"moved and renamed",
+       [](SceneObject& car) {
+         car.setLocalPosition({7, 7, 7});
+         car.setName("Moved");
+       }},
+      {"activated and deactivated",
+       [](SceneObject& car) {
+         car.parent()->setActive(true);
+         car.parent()->setActive(false);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(rt.load("Levels"));
+    world.findNamed("Levels")->child(0)->setActive(true);  // the level played
+    rt.step();
+    SceneObject* car = world.findNamed("Levels")->child(1)->child(0);
+    const Ref<SceneObject> old(car);
+    c.act(*car);
+    ASSERT_TRUE(rt.load("Levels"));
+    EXPECT_FALSE(old) << "handles to the last scene's objects read empty";
+    SceneObject& level = *world.findNamed("Levels")->child(1);
+    level.setActive(true);
+    rt.step();
+    SceneObject* fresh = world.findNamed("Car1");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh, world.findWithTag("Car")) << "the first car is the live one";
+    EXPECT_EQ(world.allWithTag("Car").size(), 2u);
+    auto* mover = fresh->get<PathMover>();
+    ASSERT_NE(mover, nullptr);
+    EXPECT_TRUE(mover->live());
+    EXPECT_FALSE(mover->paused());
+    EXPECT_EQ(mover->speed, 3);
+    EXPECT_EQ(mover->waypoints.at(0).get(), level.child(1));
+    EXPECT_EQ(fresh->position().x, 1.0f + 3.0f * world.clock().deltaTime());
+  }
+}
+
 TEST_F(WorldTest, SpawnCopiesComponentsFieldsAndPointsInnerReferencesIntoTheCopy) {
   SceneObject* original = nullptr;
   SceneObject* outside = nullptr;

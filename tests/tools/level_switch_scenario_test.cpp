@@ -123,17 +123,20 @@ void setUp(Runtime& rt, bool keepPrototypes) {
 // Two sessions with the same history (the game's class-wide state comes out
 // the same): one parses the scene file at every load, the other parses it
 // once and copies its prototype at every load after other levels, the same
-// file's among them. The level they end on holds the same state.
+// file's among them, and the level before the last is of the same scene (the
+// levels it did not play are taken over). The level they end on holds the
+// same state.
 TEST(LevelSwitch, SwitchedLevelMatchesAFreshLoadObjectByObject) {
   struct Case {
     const char* scene;
     std::int32_t level;
-  } cases[] = {{"GamePlay", 7}, {"GamePlayParking", 3}};
+  } cases[] = {{"GamePlay", 36}, {"GamePlayParking", 3}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.scene) + " level " + std::to_string(c.level));
     auto history = [&](Runtime& rt) {
       play(rt, c.scene, 0, 4);
       play(rt, "GamePlayOffroad", 2, 2);
+      play(rt, c.scene, c.level - 1, 3);
       play(rt, c.scene, c.level, 0);
     };
     std::optional<Snapshot> fresh;
