@@ -103,7 +103,8 @@ TEST_F(SceneButtons, EveryButtonRunsWithNoDiagnostic) {
 TEST_F(SceneButtons, ThePausePanelHidesAndShowsTheDrivingButtonsFaces) {
   for (const char* scene : {"GamePlay", "GamePlayOffroad"}) {
     SCOPED_TRACE(scene);
-    auto rt = open(scene);
+    const std::unique_ptr<Runtime> rt = start();
+    open(*rt, scene);
     ASSERT_TRUE(rt->press("Ok"));
     rt->step();
     SceneObject* canvas = rt->world().findNamed("DriveCanvas");
