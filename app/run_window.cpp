@@ -42,6 +42,7 @@ std::optional<int> runWindowed(const Options& options, std::ostream& out, std::o
       options.seconds ? options.seconds : (options.screenshot.empty() ? std::nullopt : std::optional<double>(0));
   DesktopSession session(runtime, *window, {content, true, options.stats});
   session.stats().loadMs = startMs;
+  session.stats().sceneMs = startMs;
   const bool ok = session.run(seconds, options.screenshot, error);
   if (!ok) err << "hauler: " << error << "\n";
   saveOnExit(runtime, err);

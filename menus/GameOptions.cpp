@@ -13,7 +13,7 @@ struct OptionButton {
   std::int32_t steps;  // how many of the option's steps a press moves it
 };
 
-constexpr std::array<OptionButton, 9> kOptionButtons{{
+constexpr std::array<OptionButton, 10> kOptionButtons{{
     {"MusicDown", GameOption::MusicVolume, -1},
     {"MusicUp", GameOption::MusicVolume, 1},
     {"EffectsDown", GameOption::EffectsVolume, -1},
@@ -23,10 +23,12 @@ constexpr std::array<OptionButton, 9> kOptionButtons{{
     {"CameraNext", GameOption::Camera, 1},
     {"LanguageNext", GameOption::Language, 1},
     {"ControlsNext", GameOption::Controls, 1},
+    {"GraphicsNext", GameOption::Graphics, 1},
 }};
 
 constexpr std::array<std::string_view, 3> kCameraNames{"Chase", "Cab", "Top-down"};
 constexpr std::array<std::string_view, 3> kControlNames{"Buttons", "Wheel", "Tilt"};
+constexpr std::array<std::string_view, 3> kGraphicsNames{"Low", "Medium", "High"};
 // The languages as they name themselves (engine/translations.cpp keeps the same order).
 constexpr std::array<std::string_view, 2> kLanguageNames{"English", "Deutsch"};
 
@@ -43,6 +45,7 @@ void GameOptions::describe(TypeBuilder<GameOptions>& t) {
       .field("cameraValue", &GameOptions::cameraValue)
       .field("languageValue", &GameOptions::languageValue)
       .field("controlsValue", &GameOptions::controlsValue)
+      .field("graphicsValue", &GameOptions::graphicsValue)
       .method("OptionsFunc", &GameOptions::OptionsFunc);
 }
 
@@ -68,7 +71,8 @@ void GameOptions::step(GameOption option, std::int32_t steps) {
   const GameOptionInfo& info = optionInfo(option);
   std::int32_t value = readOption(settings(), option) + steps * info.step;
   // The choices go round; the levels stop at their ends.
-  const bool choice = option == GameOption::Camera || option == GameOption::Language || option == GameOption::Controls;
+  const bool choice = option == GameOption::Camera || option == GameOption::Language ||
+                      option == GameOption::Controls || option == GameOption::Graphics;
   if (choice && value > info.max) value = info.min;
   // Tilt is offered only where the device can tell it.
   if (option == GameOption::Controls && value == static_cast<std::int32_t>(ControlScheme::Tilt) &&
@@ -92,6 +96,8 @@ void GameOptions::showValues() {
        std::string(kLanguageNames[static_cast<std::size_t>(readOption(settings(), GameOption::Language))]));
   show(controlsValue, "controlsValue",
        std::string(kControlNames[static_cast<std::size_t>(readOption(settings(), GameOption::Controls))]));
+  show(graphicsValue, "graphicsValue",
+       std::string(kGraphicsNames[static_cast<std::size_t>(readOption(settings(), GameOption::Graphics))]));
 }
 
 }  // namespace hauler

@@ -1,6 +1,7 @@
 #pragma once
 // The options screen: music and effects volume, steering sensitivity, the
-// drive camera's view, the language and the touch controls, each stepped by
+// drive camera's view, the language, the touch controls and the graphics
+// quality (what the window's renderer draws at), each stepped by
 // its buttons and kept in the store at once (platform/game_options.h); the
 // labels show the values. "Options" on the menu's main panel or a level's
 // pause panel opens it, "Back" returns to that panel (the level stays
@@ -30,6 +31,7 @@ class GameOptions : public ScriptComponent {
   Ref<TextLabel> cameraValue;
   Ref<TextLabel> languageValue;
   Ref<TextLabel> controlsValue;
+  Ref<TextLabel> graphicsValue;
 
  private:
   void step(GameOption option, std::int32_t steps);

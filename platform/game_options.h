@@ -4,8 +4,9 @@
 // Each is a whole number in its range with a default for an absent key; a
 // stored value out of range reads as its nearest bound. Read where they
 // act: the sound mixer (volumes), the front-end (steering sensitivity,
-// language, the touch controls), the drive camera (view), the menu (music
-// on or off). The driving keys are kept apart (platform/key_bindings.h).
+// language, the touch controls, graphics quality), the drive camera
+// (view), the menu (music on or off). The driving keys are kept apart
+// (platform/key_bindings.h).
 
 #include <algorithm>
 #include <array>
@@ -16,7 +17,7 @@
 
 namespace hauler {
 
-enum class GameOption { MusicVolume, EffectsVolume, Sensitivity, Camera, Language, Music, Controls };
+enum class GameOption { MusicVolume, EffectsVolume, Sensitivity, Camera, Language, Music, Controls, Graphics };
 
 // How a touch screen steers: the on-screen buttons, an on-screen wheel, or
 // tilting the device (where it has an accelerometer; buttons otherwise).
@@ -28,7 +29,7 @@ struct GameOptionInfo {
   std::int32_t byDefault, min, max, step;
 };
 
-inline constexpr std::array<GameOptionInfo, 7> kGameOptions{{
+inline constexpr std::array<GameOptionInfo, 8> kGameOptions{{
     {GameOption::MusicVolume, "Option_MusicVolume", 80, 0, 100, 10},  // percent
     {GameOption::EffectsVolume, "Option_EffectsVolume", 100, 0, 100, 10},
     {GameOption::Sensitivity, "Option_Sensitivity", 100, 50, 150, 10},  // percent of the steering
@@ -36,6 +37,7 @@ inline constexpr std::array<GameOptionInfo, 7> kGameOptions{{
     {GameOption::Language, "Option_Language", 0, 0, 1, 1},              // index into languages()
     {GameOption::Music, "Option_Music", 1, 0, 1, 1},                    // the menu's music toggle
     {GameOption::Controls, "Option_Controls", 0, 0, 2, 1},              // a ControlScheme
+    {GameOption::Graphics, "Option_Graphics", 2, 0, 2, 1},              // low, medium, high
 }};
 
 [[nodiscard]] constexpr const GameOptionInfo& optionInfo(GameOption o) {

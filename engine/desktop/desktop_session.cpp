@@ -77,8 +77,8 @@ std::string FrameStats::report() const {
   if (!workMs.empty()) {
     std::snprintf(line, sizeof line,
                   "hauler: stats: unpaced frame work mean %.2f ms, 95th percentile %.2f ms, worst %.2f ms; "
-                  "start %.1f ms\n",
-                  mean(workMs), percentile(workMs, 0.95), percentile(workMs, 1.0), loadMs);
+                  "start %.1f ms (scene %.1f ms, static meshes %.1f ms)\n",
+                  mean(workMs), percentile(workMs, 0.95), percentile(workMs, 1.0), loadMs, sceneMs, meshesMs);
     text += line;
   }
   return text;
@@ -246,6 +246,8 @@ void DesktopSession::followLanguage() {
 }
 
 void DesktopSession::draw() {
+  // The player's graphics quality, followed as soon as it changes.
+  renderer_.setQuality(RenderQuality::level(readOption(runtime_.settings(), GameOption::Graphics)));
   renderer_.draw(scene_.draw, window_.width(), window_.height());
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
@@ -278,6 +280,7 @@ bool DesktopSession::run(std::optional<double> seconds, const std::filesystem::p
     owed = steps == kMaxStepsPerFrame ? 0 : owed - steps * frameTicks;
     stepped += steps;
     const bool open = frame(steps);
+    stats_.meshesMs = std::max(stats_.meshesMs, renderer_.staticBuildMs());
     if (measureWork_) {
       window_.finish();
       const double workMs =

@@ -45,7 +45,9 @@ struct FrameStats {
   std::vector<double> frameMs;
   std::vector<double> workMs;  // only when measured
   int gameFrames = 0;
-  double loadMs = 0;  // the start: scene load and first frame, set by the caller
+  double loadMs = 0;    // the start: scene load and first frame, set by the caller
+  double sceneMs = 0;   // the scene load alone, set by the caller
+  double meshesMs = 0;  // the longest build of the static world's meshes
 
   [[nodiscard]] double meanMs() const { return mean(frameMs); }
   [[nodiscard]] double percentileMs(double p) const { return percentile(frameMs, p); }
@@ -85,6 +87,7 @@ class DesktopSession {
   [[nodiscard]] int gamepadCount() const { return pads_.count(); }
   // The on-foot controls are on screen (engine/desktop/walk_controls.h).
   [[nodiscard]] bool walkControlsShown() const { return walk_.shown(); }
+  [[nodiscard]] const SceneRenderer& renderer() const { return renderer_; }
 
   static constexpr int kMaxStepsPerFrame = 4;
 

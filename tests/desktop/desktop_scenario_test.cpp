@@ -187,6 +187,21 @@ TEST_F(DesktopTest, LevelFirstFrameShowsTheTruckAndTheInstructionPanel) {
   EXPECT_FALSE(near(pixel((gas.x0 + gas.x1) / 2, gas.y0 + 8), SceneRenderer::kSky, 4));
 }
 
+TEST_F(DesktopTest, TheStoredGraphicsQualityIsDrawnAtAndFollowedWhilePlaying) {
+  Runtime rt(fixtureOptions(true));
+  loadBuilt(rt, "Level", buildLevel);
+  writeOption(rt.settings(), GameOption::Graphics, 0);
+  open(rt);
+  // The stored level at the first frame, then each change at the next.
+  for (const std::int32_t level : {0, 2, 1}) {
+    writeOption(rt.settings(), GameOption::Graphics, level);
+    frames(1);
+    drawOnly();
+    EXPECT_TRUE(session_->renderer().quality() == RenderQuality::level(level)) << "level " << level;
+    EXPECT_GT(truckPixels(window_->readPixels()), 2000) << "level " << level;
+  }
+}
+
 struct DriveCase {
   const char* name;
   std::function<void()> hold;

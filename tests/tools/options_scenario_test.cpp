@@ -53,13 +53,14 @@ TEST_F(OptionsScenario, EveryOptionIsKeptAndAppliedAfterARestart) {
     EXPECT_EQ(text(*rt, "MusicValue"), "80 %");
     for (const char* button :
          {"MusicDown", "MusicDown", "MusicDown", "EffectsDown", "SensitivityUp", "SensitivityUp", "SensitivityUp",
-          "SensitivityUp", "SensitivityUp", "SensitivityUp", "CameraNext", "LanguageNext"})
+          "SensitivityUp", "SensitivityUp", "SensitivityUp", "CameraNext", "LanguageNext", "GraphicsNext"})
       ASSERT_TRUE(rt->press(button)) << button;
     EXPECT_EQ(text(*rt, "MusicValue"), "50 %");
     EXPECT_EQ(text(*rt, "EffectsValue"), "90 %");
     EXPECT_EQ(text(*rt, "SensitivityValue"), "150 %");  // held at its top
     EXPECT_EQ(text(*rt, "CameraValue"), "Cab");
     EXPECT_EQ(text(*rt, "LanguageValue"), "Deutsch");
+    EXPECT_EQ(text(*rt, "GraphicsValue"), "Low");  // from high, round to the first
     // Tilt is skipped on a device without an accelerometer.
     EXPECT_EQ(text(*rt, "ControlsValue"), "Buttons");
     ASSERT_TRUE(rt->press("ControlsNext"));
@@ -115,7 +116,7 @@ TEST_F(OptionsScenario, EveryOptionIsKeptAndAppliedAfterARestart) {
   const std::pair<GameOption, std::int32_t> kept[] = {{GameOption::MusicVolume, 50},  {GameOption::EffectsVolume, 90},
                                                       {GameOption::Sensitivity, 150}, {GameOption::Camera, 1},
                                                       {GameOption::Language, 1},      {GameOption::Music, 0},
-                                                      {GameOption::Controls, 2}};
+                                                      {GameOption::Controls, 2},      {GameOption::Graphics, 0}};
   for (const auto& [option, value] : kept)
     EXPECT_EQ(readOption(rt->settings(), option), value) << optionInfo(option).key;
   const KeyBindings keys = KeyBindings::read(rt->settings());

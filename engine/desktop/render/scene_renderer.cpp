@@ -1,6 +1,7 @@
 #include "engine/desktop/render/scene_renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -19,15 +20,13 @@ using namespace render;
 
 namespace {
 
-constexpr int kShadowMapSize = 1024;
 constexpr float kShadowHalfExtent = 45;  // metres around what the camera looks at
+constexpr float kShadowStep = 8;         // metres the map's square moves by
 constexpr float kFogDensity = 0.0042f;
-constexpr float kDetailReach = 130;  // metres: trees, lamps and cars further off are lost in the fog
 constexpr Color kZenith{0.3f, 0.5f, 0.84f, 1};
 constexpr Vec3 kSkyAmbient{0.42f, 0.48f, 0.58f}, kGroundAmbient{0.3f, 0.27f, 0.22f};
 constexpr Vec3 kSunTint{1.0f, 0.94f, 0.84f};
 constexpr int kDetailUnit = 0, kShadowUnit = 1;
-constexpr float kSceneScale = 0.75f;  // of the window's width and height, for the 3D view
 
 void buildOrSay(ShaderProgram& p, GlslDialect d, const char* vs, const char* fs, const char* what) {
   std::string error;
@@ -55,12 +54,13 @@ bool braking(const VehicleDriveController& v) {
   return c.brake > 0.05f || c.handBrake;
 }
 
-// A dome of latitude rings, coloured from the horizon to the zenith, with a
-// skirt below the horizon in the horizon's colour.
+// A dome of latitude rings, coloured from the horizon to the zenith. Below
+// the horizon the view is cleared to the horizon's colour: a skirt there
+// would cost a depth test for every pixel of the ground it lies behind.
 MeshData skyDomeMesh() {
   MeshData m;
-  constexpr int kRings = 8, kSegments = 16;
-  const float elevations[kRings + 1] = {-0.5f, -0.05f, 0.0f, 0.06f, 0.15f, 0.3f, 0.5f, 0.75f, 1.5707963f};
+  constexpr int kRings = 6, kSegments = 16;
+  const float elevations[kRings + 1] = {0.0f, 0.06f, 0.15f, 0.3f, 0.5f, 0.75f, 1.5707963f};
   for (int r = 0; r <= kRings; ++r) {
     const float e = elevations[r];
     const float t = std::sqrt(std::clamp(std::sin(e), 0.0f, 1.0f));
@@ -84,7 +84,14 @@ MeshData skyDomeMesh() {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer() : dialect_(contextDialect()), target_(kSceneScale) {
+RenderQuality RenderQuality::level(int level) {
+  // Low draws the 3D view at half the window's width and height, without
+  // shadows; medium between the two.
+  static constexpr RenderQuality kLevels[] = {{0.5f, 0, 80}, {0.625f, 512, 105}, {}};
+  return kLevels[std::clamp(level, 0, 2)];
+}
+
+SceneRenderer::SceneRenderer() : dialect_(contextDialect()), target_(quality_.sceneScale) {
   const char* defines[kSurfaceGroups] = {"#define GROUND\n", "#define FACADE\n", ""};
   for (int g = 0; g < kSurfaceGroups; ++g) {
     WorldProgram& w = world_[g];
@@ -104,7 +111,7 @@ SceneRenderer::SceneRenderer() : dialect_(contextDialect()), target_(kSceneScale
   skyViewProj_ = sky_.uniform("uViewProj");
   skyEye_ = sky_.uniform("uEye");
   skyDome_.upload(skyDomeMesh());
-  shadow_ = std::make_unique<ShadowMap>(kShadowMapSize);
+  shadow_ = std::make_unique<ShadowMap>(quality_.shadowMapSize);
   detail_ = std::make_unique<DetailTexture>();
   for (MeshShape s : {MeshShape::Box, MeshShape::Cylinder, MeshShape::Sphere, MeshShape::Capsule, MeshShape::Plane}) {
     shapes_.emplace_back();
@@ -114,6 +121,16 @@ SceneRenderer::SceneRenderer() : dialect_(contextDialect()), target_(kSceneScale
 }
 
 SceneRenderer::~SceneRenderer() = default;
+
+void SceneRenderer::setQuality(const RenderQuality& q) {
+  if (q == quality_) return;
+  if (q.shadowMapSize != quality_.shadowMapSize)
+    // Without shadows a one-texel map stays bound: the shader's sampler
+    // always has a depth texture (WebGL insists), though it reads none.
+    shadow_ = std::make_unique<ShadowMap>(std::max(1, q.shadowMapSize));
+  target_.setScale(q.sceneScale);
+  quality_ = q;
+}
 
 void SceneRenderer::setFrameUniforms(const WorldProgram& w, const Mat4& viewProj, const Mat4& lookup,
                                      const FrameLight& light) const {
@@ -236,14 +253,43 @@ void SceneRenderer::drawMovingLit(const SceneDraw& scene, bool seeThrough) {
   if (inUse != plain) world_[plain].program.use();
 }
 
+Mat4 SceneRenderer::drawShadows(const SceneDraw& scene, Vec3 focus, Vec3 sunTravel, bool staticsRebuilt) {
+  if (quality_.shadowMapSize <= 0) return ShadowMap::unshadowedLookup();
+  const Vec3 centre = ShadowMap::snappedFocus(focus, kShadowStep);
+  const Mat4 sunViewProj = ShadowMap::sunViewProj(centre, sunTravel, kShadowHalfExtent);
+  depth_.use();
+  glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, sunViewProj.m);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  if (staticsRebuilt) shadow_->invalidate();
+  // What stands up casts (the flat ground group does not).
+  if (shadow_->staticsStale(centre, sunTravel)) {
+    shadow_->beginStatics(centre, sunTravel);
+    glUniformMatrix4fv(depthModel_, 1, GL_FALSE, Mat4::identity().m);
+    const Frustum sunView = Frustum::of(sunViewProj);
+    batch_.draw(SurfaceGroup::Facade, sunView, centre, kShadowHalfExtent * 1.5f);
+    batch_.draw(SurfaceGroup::Plain, sunView, centre, kShadowHalfExtent * 1.5f);
+  }
+  shadow_->beginFrame();
+  drawMovingDepth(scene);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  return ShadowMap::lookupMatrix(sunViewProj);
+}
+
 void SceneRenderer::draw(const SceneDraw& scene, int width, int height) {
   drawCalls_ = 0;
   glViewport(0, 0, width, height);
-  glClearColor(kSky.r, kSky.g, kSky.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!scene.camera || width <= 0 || height <= 0) return;
+  if (!scene.camera || width <= 0 || height <= 0) {
+    glClearColor(kSky.r, kSky.g, kSky.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
+  // With a camera the stretched 3D view covers the whole window: no clear.
 
-  batch_.update(scene.statics);
+  const auto buildStart = std::chrono::steady_clock::now();
+  const bool rebuilt = batch_.update(scene.statics);
+  if (rebuilt)
+    staticBuildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
   turnWheels(scene);
 
   const Camera& cam = *scene.camera;
@@ -266,24 +312,12 @@ void SceneRenderer::draw(const SceneDraw& scene, int width, int height) {
   // What the camera looks at: where its view meets the ground, within reach.
   const float down = forward.y < -0.05f ? std::min(40.0f, eye.y / -forward.y) : 25.0f;
   const Vec3 focus = eye + forward * (down * 0.7f);
-  const Mat4 sunViewProj = ShadowMap::sunViewProj(focus, sunTravel, kShadowHalfExtent);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-
-  // Shadow pass: what stands up casts (the flat ground group does not).
-  shadow_->begin();
-  depth_.use();
-  glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, sunViewProj.m);
-  glEnable(GL_POLYGON_OFFSET_FILL);
-  glPolygonOffset(2.0f, 4.0f);
-  glUniformMatrix4fv(depthModel_, 1, GL_FALSE, Mat4::identity().m);
-  const Frustum sunView = Frustum::of(sunViewProj);
-  batch_.draw(SurfaceGroup::Facade, sunView, focus, kShadowHalfExtent * 1.5f);
-  batch_.draw(SurfaceGroup::Plain, sunView, focus, kShadowHalfExtent * 1.5f);
-  drawMovingDepth(scene);
-  glDisable(GL_POLYGON_OFFSET_FILL);
+  const Mat4 lookup = drawShadows(scene, focus, sunTravel, rebuilt);
   target_.begin(width, height);
+  glClearColor(kSky.r, kSky.g, kSky.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   // Lit world, near and small things first so that the depth test spares
@@ -292,7 +326,6 @@ void SceneRenderer::draw(const SceneDraw& scene, int width, int height) {
   glEnable(GL_CULL_FACE);
   detail_->bind(kDetailUnit);
   shadow_->bindTexture(kShadowUnit);
-  const Mat4 lookup = ShadowMap::lookupMatrix(sunViewProj);
   const Frustum eyeView = Frustum::of(viewProj);
   const FrameLight light{
       toSun,
@@ -307,7 +340,7 @@ void SceneRenderer::draw(const SceneDraw& scene, int width, int height) {
     world_[g].program.use();
     // Moving meshes left their own placement in the plain program.
     setModel(Mat4::identity(), world_[g].u.model, world_[g].u.normalMatrix);
-    drawCalls_ += batch_.draw(group, eyeView, eye, kDetailReach);
+    drawCalls_ += batch_.draw(group, eyeView, eye, quality_.detailReach);
   }
 
   // Sky, only where nothing was drawn.

@@ -5,7 +5,8 @@
 // model with its wheels), the sky where nothing was drawn, and see-through
 // materials last. Light: the first live directional light as the sun, sky
 // and ground ambient, distance fog into the horizon's colour. The 3D view is
-// drawn at three quarters of the window's size and stretched onto it.
+// drawn at a fraction of the window's size (three quarters at the best
+// quality) and stretched onto it.
 
 #include <memory>
 #include <string>
@@ -43,6 +44,19 @@ struct SceneDraw {
   float seconds = 0;  // game time since the last drawing, for turning wheels
 };
 
+// The renderer's knobs, which the player's graphics quality chooses: what
+// they cost is pixels on a software renderer, and small things far off.
+struct RenderQuality {
+  float sceneScale = 0.75f;  // of the window's width and height, for the 3D view
+  int shadowMapSize = 1024;  // texels across the sun's map; 0 for no shadows
+  float detailReach = 130;   // metres: trees, lamps and cars further off are lost in the fog
+  bool operator==(const RenderQuality&) const = default;
+
+  // The player's graphics levels: 0 low, 1 medium, 2 high (the default
+  // knobs above); others read as their nearest.
+  [[nodiscard]] static RenderQuality level(int level);
+};
+
 class SceneRenderer {
  public:
   SceneRenderer();
@@ -54,6 +68,12 @@ class SceneRenderer {
   void draw(const SceneDraw& scene, int width, int height);
   [[nodiscard]] int drawCalls() const { return drawCalls_; }
   [[nodiscard]] int staticTriangles() const { return batch_.triangles(); }
+  // Takes effect from the next frame; the same quality again costs nothing.
+  void setQuality(const RenderQuality& quality);
+  [[nodiscard]] const RenderQuality& quality() const { return quality_; }
+  // Milliseconds the last rebuild of the static world's meshes took (0
+  // before the first), and its triangles.
+  [[nodiscard]] double staticBuildMs() const { return staticBuildMs_; }
 
   static constexpr Color kSky{0.74f, 0.83f, 0.92f, 1};  // the horizon, and the fog
 
@@ -87,7 +107,12 @@ class SceneRenderer {
   void drawWheels(const MovingMesh& m, int modelUniform, int normalUniform, int paintUniform);
   void setModel(const render::Mat4& model, int modelUniform, int normalUniform);
   void turnWheels(const SceneDraw& scene);
+  // The sun's map: the static casters when their square moved on, then
+  // what moves. Returns the lookup matrix the world's shaders read it with.
+  render::Mat4 drawShadows(const SceneDraw& scene, Vec3 focus, Vec3 sunTravel, bool staticsRebuilt);
 
+  RenderQuality quality_;
+  double staticBuildMs_ = 0;
   render::GlslDialect dialect_;
   render::SceneTarget target_;
   WorldProgram world_[render::kSurfaceGroups];  // by SurfaceGroup

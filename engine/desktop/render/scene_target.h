@@ -11,6 +11,8 @@ namespace hauler::render {
 class SceneTarget {
  public:
   explicit SceneTarget(float scale) : scale_(scale) {}
+  // The fraction of the window drawn; the target is sized again at the next begin().
+  void setScale(float scale) { scale_ = scale; }
   SceneTarget(const SceneTarget&) = delete;
   SceneTarget& operator=(const SceneTarget&) = delete;
   ~SceneTarget();
