@@ -6,6 +6,7 @@
 #include "actors/CoinsCollecter.h"
 #include "actors/Collide_Wit_Ai.h"
 #include "actors/DriveHud.h"
+#include "actors/DriverWalk.h"
 #include "actors/ItemsCollider.h"
 #include "actors/PlayerController.h"
 #include "actors/TruckController.h"
@@ -23,6 +24,7 @@ void registerActorComponents(ComponentRegistry& registry) {
   registry.add<AttachMirror>("AttachMirror");
   registry.add<Collide_Wit_Ai>("Collide_Wit_Ai");
   registry.add<PlayerController>("PlayerController");
+  registry.add<DriverWalk>("DriverWalk");
   registry.add<CoinsCollecter>("CoinsCollecter");
   registry.add<ItemsCollider>("ItemsCollider");
 }

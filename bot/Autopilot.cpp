@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "actors/DriverWalk.h"
+#include "actors/PlayerController.h"
 #include "platform/physics.h"
 #include "platform/scene_object.h"
 #include "platform/vehicle.h"
@@ -11,6 +13,11 @@
 namespace hauler {
 
 namespace {
+
+// On foot: the most the pointer axis turns him in a frame (an axis holds
+// one unit), and how far off his heading the door may be for him to walk on.
+constexpr float kMaxWalkTurn = 1;
+constexpr float kWalkAngle = 20;
 
 constexpr float kCruiseSpeed = 12;       // m/s on a straight
 constexpr float kTurnSpeed = 5;          // m/s when the target is well off the nose
@@ -111,7 +118,36 @@ bool Autopilot::blockedAhead(float speed) const {
          hit.normal.y < kGroundNormal;
 }
 
+// A level that starts on foot: the driver turns to his truck's door with the
+// pointer axis and walks there at full forward input.
+bool Autopilot::walkToTruck() {
+  const DriverWalk* walk = world_.findFirst<DriverWalk>();
+  SceneObject* body = walk && walk->walking() ? walk->walker.get() : nullptr;
+  const PlayerController* feet = body ? body->get<PlayerController>() : nullptr;
+  if (!feet) return false;
+  const Vec3 to = walk->door() - body->position();
+  const float wanted = std::atan2(to.x, to.z) / kDegToRad;
+  const float turn = std::remainder(wanted - feet->yaw(), 360.0f);
+  InputState& input = world_.input();
+  const float sensitivity = feet->bodyRotationSensativity > 0 ? feet->bodyRotationSensativity : 1;
+  input.setAxis("Mouse X", std::clamp(turn / sensitivity, -kMaxWalkTurn, kMaxWalkTurn));
+  input.setAxis("Mouse Y", 0);
+  input.setAxis("Horizontal", 0);
+  input.setAxis("Vertical", std::abs(turn) < kWalkAngle ? 1.0f : 0.0f);
+  walking_ = true;
+  return true;
+}
+
+// The pointer axis comes back to rest once he is in the cab.
+void Autopilot::leaveFoot() {
+  if (!walking_) return;
+  walking_ = false;
+  world_.input().setAxis("Mouse X", 0);
+}
+
 void Autopilot::drive() {
+  if (walkToTruck()) return;
+  leaveFoot();
   SceneObject* truck = truck_.get();
   Aim aim;
   if (truck && truck->activeInScene()) {
@@ -194,6 +230,8 @@ void Autopilot::backOff() {
 }
 
 void Autopilot::crash(CrashReason kind) {
+  if (walkToTruck()) return;
+  leaveFoot();
   SceneObject* truck = truck_.get();
   SceneObject* prey = truck && truck->activeInScene() ? nearestHazard(kind) : nullptr;
   if (prey && backOffFrames_ == 0 && kind == CrashReason::Strike &&

@@ -13,6 +13,9 @@
 // It slows for turns and brakes for anything solid ahead. It never touches
 // contacts or outcomes.
 //
+// A level that starts on foot has it walk the driver to his truck first,
+// with the on-foot axes ("Mouse X" to turn, "Vertical" to walk).
+//
 // Its crash test (crash()) drives into what the level punishes instead: the
 // nearest obstacle, animal, walking figure or traffic car, aiming ahead of
 // a moving one; after each blow, once the truck stands, it backs off and
@@ -64,6 +67,8 @@ class Autopilot {
   [[nodiscard]] SceneObject* nearestHazard(CrashReason prey) const;
   [[nodiscard]] Vec3 interceptPoint(const SceneObject& prey);
   void backOff();
+  [[nodiscard]] bool walkToTruck();
+  void leaveFoot();
 
   World& world_;
   Ref<SceneObject> truck_;
@@ -76,6 +81,7 @@ class Autopilot {
   int standingFrames_ = 0;
   Ref<SceneObject> lastPrey_;
   Vec3 lastPreyAt_;
+  bool walking_ = false;  // it walked the driver to his truck last frame
 };
 
 }  // namespace hauler

@@ -98,6 +98,7 @@ DesktopSession::DesktopSession(Runtime& runtime, DesktopWindow& window, SessionO
   followLanguage();
   scene_ = gatherScene(runtime_.world());
   ui_.layOut(scene_, layout(), ads_.visibleBanners(layout()));
+  walk_.layOut(scene_, runtime_.input(), layout(), ads_.visibleBanners(layout()));
 }
 
 ScreenLayout DesktopSession::layout() const {
@@ -116,13 +117,16 @@ void DesktopSession::handlePointer(const SDL_Event& e) {
   switch (e.type) {
     case SDL_FINGERDOWN: {
       const float x = e.tfinger.x * screen.width, y = e.tfinger.y * screen.height;
-      if (!ads_.pointerDown(screen, x, y)) ui_.pointerDown(scene_, screen, x, y, e.tfinger.fingerId);
+      if (!ads_.pointerDown(screen, x, y) && !walk_.pointerDown(x, y, e.tfinger.fingerId))
+        ui_.pointerDown(scene_, screen, x, y, e.tfinger.fingerId);
       break;
     }
     case SDL_FINGERUP:
+      walk_.pointerUp(e.tfinger.fingerId);
       ui_.pointerUp(scene_, screen, e.tfinger.x * screen.width, e.tfinger.y * screen.height, e.tfinger.fingerId);
       break;
     case SDL_FINGERMOTION:
+      walk_.pointerMove(e.tfinger.x * screen.width, e.tfinger.y * screen.height, e.tfinger.fingerId);
       ui_.pointerMove(scene_, screen, e.tfinger.x * screen.width, e.tfinger.y * screen.height, e.tfinger.fingerId);
       break;
     case SDL_MOUSEBUTTONDOWN: {
@@ -217,6 +221,7 @@ bool DesktopSession::frame(int steps) {
   followLanguage();
   scene_ = gatherScene(runtime_.world());
   ui_.layOut(scene_, layout(), ads_.visibleBanners(layout()));
+  walk_.layOut(scene_, runtime_.input(), layout(), ads_.visibleBanners(layout()));
   scene_.draw.seconds = static_cast<float>(ticksToSeconds(runtime_.frameTicks() * steps));
   draw();
   return open_;
@@ -229,8 +234,12 @@ void DesktopSession::applyDrive(int steps) {
   const PadDrive pad = pads_.drive();
   // Tilt steers while the touch controls are up, as the wheel or buttons would.
   const float tilt = scheme == ControlScheme::Tilt && !scene_.controls.empty() ? tilt_.steer() : 0;
-  keys_.applyAxes(runtime_.input(), touch.steer + pad.steer + tilt, touch.throttle + pad.throttle,
-                  touch.handBrake || pad.handBrake);
+  // On foot the stick walks on the driving axes and JUMP is the hand brake's key.
+  const WalkDrive walk = walk_.apply(runtime_.input());
+  keys_.applyAxes(runtime_.input(), touch.steer + pad.steer + tilt + walk.x, touch.throttle + pad.throttle + walk.y,
+                  touch.handBrake || pad.handBrake || walk.jump);
+  runtime_.input().setAxis("Mouse X", runtime_.input().axis("Mouse X") + walk.lookX);
+  runtime_.input().setAxis("Mouse Y", runtime_.input().axis("Mouse Y") + walk.lookY);
   // The player's steering sensitivity scales every steering source.
   const float sensitivity = static_cast<float>(readOption(runtime_.settings(), GameOption::Sensitivity)) / 100;
   runtime_.input().setAxis(VehicleDriveController::kSteerAxis,
@@ -253,6 +262,7 @@ void DesktopSession::followLanguage() {
   std::optional<Translations> texts = Translations::load(contentDir_ / "lang", languages()[wanted].code, error);
   // Without its table the game still runs, in its source language.
   if (!texts) runtime_.log().warn("Language: " + error);
+  walkTexts_ = texts ? *texts : Translations();
   ui_.setTranslations(texts ? std::move(*texts) : Translations());
 }
 
@@ -264,6 +274,7 @@ void DesktopSession::draw() {
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   const ScreenLayout screen = layout();
+  walk_.draw(*ImGui::GetBackgroundDrawList(), screen, walkTexts_);
   ui_.draw(*ImGui::GetBackgroundDrawList(), scene_, screen);
   ads_.draw(*ImGui::GetForegroundDrawList(), screen);
   ImGui::Render();

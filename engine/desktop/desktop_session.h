@@ -26,6 +26,7 @@
 #include "engine/desktop/sound_mixer.h"
 #include "engine/desktop/tilt_sensor.h"
 #include "engine/desktop/ui_overlay.h"
+#include "engine/desktop/walk_controls.h"
 #include "engine/runtime.h"
 
 union SDL_Event;
@@ -96,6 +97,8 @@ class DesktopSession {
   [[nodiscard]] int gamepadCount() const { return pads_.count(); }
   // The scene as last laid out: its widgets and the driving controls shown.
   [[nodiscard]] const FrameScene& scene() const { return scene_; }
+  // The on-foot controls are on screen (engine/desktop/walk_controls.h).
+  [[nodiscard]] bool walkControlsShown() const { return walk_.shown(); }
   [[nodiscard]] const SceneRenderer& renderer() const { return renderer_; }
 
   static constexpr int kMaxStepsPerFrame = 4;
@@ -118,6 +121,8 @@ class DesktopSession {
   DesktopWindow& window_;
   SceneRenderer renderer_;
   UiOverlay ui_;
+  WalkControls walk_;
+  Translations walkTexts_;
   AdOverlay ads_;
   InputMapper keys_;
   Gamepads pads_;

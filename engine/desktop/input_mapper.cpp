@@ -87,9 +87,13 @@ void InputMapper::applyAxes(InputState& input, float touchSteer, float touchThro
   const float throttle = pair(DriveAction::Gas, DriveAction::Brake);
   input.setAxis(VehicleDriveController::kSteerAxis, std::clamp(steer + touchSteer, -1.0f, 1.0f));
   input.setAxis(VehicleDriveController::kThrottleAxis, std::clamp(throttle + touchThrottle, -1.0f, 1.0f));
-  input.setAxis("Mouse X", mouseX_);
-  input.setAxis("Mouse Y", mouseY_);
-  mouseX_ = mouseY_ = 0;
+  // An axis holds one unit a frame; what a fast move gives beyond it turns
+  // on over the next frames instead of being lost.
+  const float lookX = std::clamp(mouseX_, -1.0f, 1.0f), lookY = std::clamp(mouseY_, -1.0f, 1.0f);
+  input.setAxis("Mouse X", lookX);
+  input.setAxis("Mouse Y", lookY);
+  mouseX_ -= lookX;
+  mouseY_ -= lookY;
 
   const bool handBrake = held(DriveAction::HandBrake) || touchHandBrake;
   if (handBrake && !handBrakeHeld_) input.press(VehicleDriveController::kHandBrakeKey);

@@ -11,6 +11,7 @@
 #include "engine/desktop/ad_overlay.h"
 #include "engine/desktop/screen_plan.h"
 #include "engine/desktop/ui_overlay.h"
+#include "engine/desktop/walk_controls.h"
 #include "menus/MainMenu.h"
 #include "missions/GameManager.h"
 #include "missions/GameManagerParking.h"
@@ -55,6 +56,11 @@ std::vector<std::string> layoutFaults(Runtime& rt, const ScreenLayout& screen) {
     items.push_back({p.widget->object().name(), scene.rects[i], role == PlanRole::Control});
   }
   for (const ShownControl& c : scene.controls) items.push_back({UiOverlay::labelOf(c.pedal), c.rect, true});
+  WalkControls walk;
+  walk.layOut(scene, rt.input(), screen, banners);
+  if (walk.shown())
+    for (WalkControls::Part part : WalkControls::kParts)
+      items.push_back({std::string("walk ") + WalkControls::labelOf(part), walk.rect(part), true});
   std::vector<std::string> faults;
   for (std::size_t i = 0; i < items.size(); ++i) {
     const Item& a = items[i];
@@ -177,6 +183,9 @@ TEST_F(ScreenPlanTest, EveryParkingStateKeepsClearOfBannersAndOtherControls) {
   GameManagerParking::instance->LevelFailed();
   settle();
   expectClear(rt, "parking failed");
+  openLevel("GamePlayParking", 20, 3);  // the big truck's levels start on foot
+  ASSERT_TRUE(rt.input().pointerLocked());
+  expectClear(rt, "parking on foot");
 }
 
 }  // namespace

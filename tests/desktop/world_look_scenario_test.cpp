@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <string>
 
+#include "actors/DriverWalk.h"
+#include "actors/PlayerController.h"
 #include "bot/autoplay_run.h"
 #include "engine/bullet_physics.h"
 #include "engine/desktop/render/matrix.h"
+#include "engine/desktop/walk_controls.h"
 #include "engine/game_settings.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
@@ -159,6 +162,143 @@ TEST_F(WorldLookTest, TheTruckStandsOnItsRoadInADetailedWorldAtTheSizeOfItsColli
     EXPECT_LT(seen, colliderWidth * 1.6f);
     session_.reset();
   }
+}
+
+// ---- On foot: the big truck's parking levels start with a walk to the truck ----
+
+// The parking scene of the build on level 20, with real physics, started
+// as a player would: the driver stands 5 m left of his truck and 9 m behind
+// its cab door, facing the way the truck does.
+class OnFootTest : public DesktopTest {
+ protected:
+  void SetUp() override { startWalk(); }
+  void startWalk() {
+    RuntimeOptions o = gameOptions();
+    o.physics = std::make_unique<BulletPhysics>();
+    session_.reset();
+    rt_ = std::make_unique<Runtime>(std::move(o));
+    std::string error;
+    ASSERT_TRUE(rt_->scenes().loadBuildList(kContent / "build.json", error)) << error;
+    ASSERT_TRUE(startLevel(
+        rt_->world(), [this] { rt_->step(); }, {AutoplayEnv::Parking, 20}, 3, error))
+        << error;
+    open(*rt_);
+    frames(2);
+    walk = rt_->world().findFirst<DriverWalk>();
+    ASSERT_NE(walk, nullptr);
+    ASSERT_TRUE(walk->walking());
+    body = walk->walker.get();
+    feet = body->get<PlayerController>();
+  }
+  static void touch(Uint32 type, SDL_FingerID finger, const PixelRect& on, const ScreenLayout& screen) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = (on.x0 + on.x1) / 2 / screen.width;
+    e.tfinger.y = (on.y0 + on.y1) / 2 / screen.height;
+    SDL_PushEvent(&e);
+  }
+  // Frames until `done` or `limit` frames; true when done.
+  bool framesUntil(const std::function<bool()>& done, int limit) {
+    for (int i = 0; i < limit && !done(); ++i) frames(1);
+    return done();
+  }
+  [[nodiscard]] PixelRect part(WalkControls::Part p) const {
+    return place(WalkControls::authoredRect(p), session_->layout());
+  }
+  // The stick pushed to its edge in the direction given (x right, y up).
+  [[nodiscard]] PixelRect stickAt(float x, float y) const {
+    const PixelRect r = part(WalkControls::Part::Stick);
+    // Short of the rim, which is the stick's edge.
+    const float cx = (r.x0 + r.x1) / 2 + x * (r.x1 - r.x0) * 0.45f, cy = (r.y0 + r.y1) / 2 - y * (r.y1 - r.y0) * 0.45f;
+    return {cx, cy, cx, cy};
+  }
+
+  std::unique_ptr<Runtime> rt_;
+  DriverWalk* walk = nullptr;
+  SceneObject* body = nullptr;
+  PlayerController* feet = nullptr;
+};
+
+// Sideways until level with the cab door, then forward to it: by the keys
+// (D, then W) or by the touch stick (right, then up).
+TEST_F(OnFootTest, TheDriverWalksToHisTruckByKeysOrByTheTouchStick) {
+  const ScreenLayout screen = session_->layout();
+  const float startZ = body->position().z;
+  for (bool byTouch : {false, true}) {
+    if (byTouch) {
+      // A second walk: the scene again, the driver at his start.
+      startWalk();
+    }
+    SCOPED_TRACE(byTouch ? "touch stick" : "keys");
+    if (byTouch)
+      touch(SDL_FINGERDOWN, 1, stickAt(1, 0), screen);
+    else
+      pushKey(SDL_KEYDOWN, SDLK_d);
+    EXPECT_TRUE(framesUntil([&] { return body->position().x > -2.1f; }, 60)) << "did not step sideways";
+    EXPECT_NEAR(body->position().z, startZ, 0.05f);
+    if (byTouch) {
+      touch(SDL_FINGERMOTION, 1, stickAt(0, 1), screen);
+    } else {
+      pushKey(SDL_KEYUP, SDLK_d);
+      pushKey(SDL_KEYDOWN, SDLK_w);
+    }
+    EXPECT_TRUE(framesUntil([&] { return !walk->walking(); }, 90)) << "not in the cab";
+    EXPECT_GT(body->position().z, startZ + 5);
+    if (byTouch)
+      touch(SDL_FINGERUP, 1, stickAt(0, 1), screen);
+    else
+      pushKey(SDL_KEYUP, SDLK_w);
+    frames(1);
+    EXPECT_FALSE(rt_->input().pointerLocked());
+    EXPECT_FALSE(session_->walkControlsShown()) << "the walk's controls stay after he got in";
+  }
+}
+
+// The touch buttons hold the run and crouch keys and press the jump key; a
+// drag on the right half turns him as the mouse would.
+TEST_F(OnFootTest, TheTouchButtonsRunCrouchAndJumpAndADragOrTheMouseTurnsHim) {
+  const ScreenLayout screen = session_->layout();
+  const struct {
+    WalkControls::Part part;
+    std::function<bool()> holds;
+  } cases[] = {
+      {WalkControls::Part::Run, [&] { return rt_->input().held("Left Shift"); }},
+      {WalkControls::Part::Crouch, [&] { return feet->Crouching; }},
+      {WalkControls::Part::Jump, [&] { return body->position().y > 1.15f; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(WalkControls::labelOf(c.part));
+    EXPECT_FALSE(c.holds());
+    touch(SDL_FINGERDOWN, 2, part(c.part), screen);
+    EXPECT_TRUE(framesUntil(c.holds, 20));
+    touch(SDL_FINGERUP, 2, part(c.part), screen);
+    framesUntil([&] { return !c.holds(); }, 90);
+    EXPECT_FALSE(c.holds()) << "still held after the finger lifted";
+  }
+  // A 100-pixel drag on the right half, or a 100-pixel move of the mouse:
+  // 10 units of the pointer axis, 2 degrees each, given one unit a frame.
+  const PixelRect from{screen.width * 0.6f, screen.height * 0.3f, screen.width * 0.6f, screen.height * 0.3f};
+  const PixelRect to{from.x0 + 100 * screen.scale(), from.y0, from.x0 + 100 * screen.scale(), from.y0};
+  for (bool byMouse : {false, true}) {
+    SCOPED_TRACE(byMouse ? "mouse" : "drag");
+    const float yaw = feet->yaw();
+    if (byMouse) {
+      SDL_Event e{};
+      e.type = SDL_MOUSEMOTION;
+      e.motion.xrel = static_cast<Sint32>(100 * screen.scale());
+      SDL_PushEvent(&e);
+    } else {
+      touch(SDL_FINGERDOWN, 3, from, screen);
+      touch(SDL_FINGERMOTION, 3, to, screen);
+      touch(SDL_FINGERUP, 3, to, screen);
+    }
+    frames(1);
+    EXPECT_NEAR(feet->yaw() - yaw, 2, 0.01f) << "an axis holds one unit a frame";
+    frames(12);
+    EXPECT_NEAR(feet->yaw() - yaw, byMouse ? 2 * 0.1f * 100 * screen.scale() : 20, 0.5f);
+  }
+  EXPECT_TRUE(walk->walking());
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "actors/AttachMirror.h"
+#include "actors/DriverWalk.h"
 #include "bot/Autopilot.h"
 #include "bot/autoplay_run.h"
 #include "engine/bullet_physics.h"
@@ -17,10 +19,12 @@
 #include "missions/GameManager.h"
 #include "missions/GameManagerParking.h"
 #include "missions/OffroadGameManager.h"
+#include "platform/animation.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
 #include "platform/upright_recovery.h"
 #include "platform/vehicle.h"
+#include "tests/support/recorder.h"
 #include "tests/support/test_runtime.h"
 #include "tools/levelbuilder/level_builder.h"
 
@@ -75,6 +79,10 @@ class LevelDrive {
  private:
   static RuntimeOptions physicsOptions() {
     RuntimeOptions o = test::gameOptions();
+    o.registerComponents = [](ComponentRegistry& r) {
+      registerAllComponents(r);
+      r.add<test::Recorder>("Recorder");  // to watch what an object is told
+    };
     o.physics = std::make_unique<BulletPhysics>();
     return o;
   }
@@ -208,6 +216,140 @@ TEST(AutopilotLevels, AShownFinishShowsItsAreaAndTheWayToIt) {
     ASSERT_NE(way, nullptr) << "no arrow between the last stop and the finish";
     EXPECT_TRUE(way->activeInScene());
     EXPECT_NE(way->get<MeshRenderer>(), nullptr);
+  }
+}
+
+// ---- Passengers and the parking sensor ----
+
+// At a city passenger stop the passenger walks to the parked car, gets in at
+// its boarding point and rides at his seat height; the car's door plays and
+// 4 s later the car is left to physics.
+TEST(AutopilotLevels, APassengerWalksToTheParkedCarAndBoardsIt) {
+  for (std::size_t level : {4u, 24u, 44u}) {
+    SCOPED_TRACE("city level " + std::to_string(level));
+    LevelDrive d({"city.json", "GamePlay", "GamePlay.json"}, level);
+    ASSERT_TRUE(d.loaded);
+    ASSERT_TRUE(d.rt.press("Ok"));
+    d.rt.step();
+    SceneObject* man = d.rt.world().findNamed("Passenger");
+    ASSERT_NE(man, nullptr);
+    SceneObject* car = man->parent()->findChild("Car");
+    ASSERT_NE(car, nullptr);
+    auto* body = car->get<PhysicsBody>();
+    auto* door = car->child(1)->get<AnimParams>();
+    EXPECT_EQ(man->get<AnimParams>()->getInt("man"), 1);
+    EXPECT_FALSE(door->enabled());
+    int frames = 0;
+    for (; man->parent() != car && frames < 15 * 60; ++frames) d.rt.step();
+    ASSERT_EQ(man->parent(), car) << "not boarded after 15 s";
+    EXPECT_GT(frames, 2 * 60);  // he walked there
+    EXPECT_EQ(man->get<AnimParams>()->getInt("man"), 2);
+    EXPECT_FALSE(man->get<BoxCollider>()->enabled());
+    EXPECT_TRUE(door->enabled());
+    EXPECT_TRUE(body->kinematic());
+    d.rt.runSeconds(4.1);
+    EXPECT_FALSE(body->kinematic());
+    d.rt.runSeconds(2);
+    EXPECT_EQ(man->parent(), car);
+    EXPECT_NEAR(man->position().y, 20.25f, 0.05f);
+    EXPECT_NEAR(car->position().y, 19.85f, 0.1f) << "the car rests on its deck";
+    d.expectNoDiagnostic();
+  }
+}
+
+// A parking truck's sensor shows the warning while an obstacle is close and
+// hides it once clear; what the sensor meets stays with it: reaching into
+// the finish area ahead of the truck does not finish the level.
+TEST(AutopilotLevels, TheParkingSensorWarnsOfCloseObstaclesAndLeavesTheFinishToTheTruck) {
+  LevelDrive d({"parking.json", "GamePlayParking", "GamePlayParking.json"}, 0);
+  ASSERT_TRUE(d.loaded);
+  GameManagerParking* manager = GameManagerParking::instance.get();
+  ASSERT_NE(manager, nullptr);
+  SceneObject& truck = *manager->ActiveTruck;
+  SceneObject* sensor = truck.findChild("Sensor");
+  ASSERT_NE(sensor, nullptr);
+  ASSERT_NE(sensor->get<AttachMirror>(), nullptr);
+  SceneObject* warning = sensor->get<AttachMirror>()->M.get();
+  ASSERT_NE(warning, nullptr);
+  EXPECT_EQ(warning->name(), "ObstacleNear");
+  std::vector<std::string> journal;
+  sensor->add<test::Recorder>([&](test::Recorder& r) {
+    r.label = "sensor";
+    r.journal = &journal;
+    r.recordFrames = false;
+  });
+  truck.add<test::Recorder>([&](test::Recorder& r) {
+    r.label = "truck";
+    r.journal = &journal;
+    r.recordFrames = false;
+  });
+  auto placeTruck = [&](Vec3 at) {
+    truck.setPosition(at);
+    d.rt.runSeconds(1);
+  };
+  // Level 0: cones at x = -4 and 4 (z 15 and 25), the finish area from z 40.5;
+  // the small truck is 2.2 m wide and 5.5 m long, its sensor 0.5 m wider on
+  // each side and 1.5 m longer at each end.
+  const struct {
+    Vec3 at;
+    bool warned;
+  } places[] = {{{0, 0, 20}, false}, {{-2.2f, 0, 17}, true}, {{0, 0, 20}, false}, {{4, 0, 10.5f}, true}};
+  for (const auto& p : places) {
+    SCOPED_TRACE("truck at x " + std::to_string(p.at.x) + ", z " + std::to_string(p.at.z));
+    placeTruck(p.at);
+    EXPECT_EQ(warning->activeSelf(), p.warned);
+  }
+  EXPECT_EQ(manager->isFail, false);
+  journal.clear();
+  placeTruck({0, 0, 36.9f});  // its front 0.85 m short of the finish area, the sensor's reaching in
+  auto saw = [&](const std::string& line) { return std::find(journal.begin(), journal.end(), line) != journal.end(); };
+  EXPECT_TRUE(saw("sensor:trigger-begin Finish"));
+  EXPECT_FALSE(saw("truck:trigger-begin Finish"));
+  d.rt.runSeconds(2);
+  EXPECT_FALSE(truck.get<PhysicsBody>()->kinematic()) << "the finish froze the truck";
+  EXPECT_FALSE(manager->isComp);
+  d.expectNoDiagnostic();
+}
+
+// The big truck's parking levels start on foot: the driver walks to his
+// truck's door (the autopilot turns him with the pointer axis and walks him
+// there), gets in, and the truck drives on to the finish. The small truck's
+// levels start in the cab.
+TEST(AutopilotLevels, ADriverOnFootWalksToHisTruckAndDrivesItToTheFinish) {
+  for (const auto& c : {std::pair<std::size_t, bool>{0, false}, {20, true}, {39, true}}) {
+    SCOPED_TRACE("parking level " + std::to_string(c.first));
+    LevelDrive d({"parking.json", "GamePlayParking", "GamePlayParking.json"}, c.first);
+    ASSERT_TRUE(d.loaded);
+    GameManagerParking* manager = GameManagerParking::instance.get();
+    ASSERT_NE(manager, nullptr);
+    DriverWalk* walk = d.rt.world().findFirst<DriverWalk>();
+    ASSERT_NE(walk, nullptr);
+    d.rt.step();
+    SceneObject& truck = *manager->ActiveTruck;
+    auto* controller = truck.get<VehicleDriveController>();
+    SceneObject& walker = *walk->walker;
+    EXPECT_EQ(walk->walking(), c.second);
+    EXPECT_EQ(walker.activeSelf(), c.second);
+    EXPECT_EQ(controller->enabled(), !c.second);
+    EXPECT_EQ(manager->DriveCam->activeSelf(), !c.second);
+    EXPECT_EQ(d.rt.input().pointerLocked(), c.second);
+    const Vec3 truckAt = truck.position();
+    const double walked = d.drive(
+        truck, [&] { return !walk->walking(); }, 20);
+    if (c.second) {
+      EXPECT_GT(walked, 0.3) << "he got in without walking";
+      EXPECT_FALSE(walk->walking()) << "still on foot after 20 s";
+      EXPECT_LT((truck.position() - truckAt).length(), 0.2f) << "the truck moved while he walked";
+    }
+    EXPECT_FALSE(walker.activeSelf());
+    EXPECT_TRUE(controller->enabled());
+    EXPECT_TRUE(manager->DriveCam->activeSelf());
+    EXPECT_FALSE(d.rt.input().pointerLocked());
+    EXPECT_TRUE(d.rt.input().pointerVisible());
+    d.drive(
+        truck, [&] { return manager->isComp || manager->isFail; }, 120);
+    EXPECT_TRUE(manager->isComp);
+    d.expectNoDiagnostic();
   }
 }
 

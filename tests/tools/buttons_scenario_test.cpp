@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ads/HideButtons.h"
 #include "engine/game_settings.h"
 #include "engine/memory_store.h"
 #include "menus/MainMenu.h"
@@ -93,6 +94,41 @@ TEST_F(SceneButtons, EveryButtonRunsWithNoDiagnostic) {
       rt->step(2);
       for (const LogLine& line : rt->log().lines()) EXPECT_NE(line.level, LogLine::Level::Diagnostic) << line.text;
     }
+  }
+}
+
+// The pause panel's "Hide buttons" and "Show buttons" hide and show the faces
+// of the driving screen's buttons (HideButtons on the driving canvas); the
+// buttons stay on screen and keep working.
+TEST_F(SceneButtons, ThePausePanelHidesAndShowsTheDrivingButtonsFaces) {
+  for (const char* scene : {"GamePlay", "GamePlayOffroad"}) {
+    SCOPED_TRACE(scene);
+    const std::unique_ptr<Runtime> rt = start();
+    open(*rt, scene);
+    ASSERT_TRUE(rt->press("Ok"));
+    rt->step();
+    SceneObject* canvas = rt->world().findNamed("DriveCanvas");
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_EQ(HideButtons::Instance.get(), canvas->get<HideButtons>());
+    auto faces = [&](bool shown) {
+      for (const char* name : {"Camera", "Pause", "Horn"}) {
+        SceneObject* button = canvas->findChild(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_EQ(button->get<ImageWidget>()->enabled(), shown) << name;
+        EXPECT_TRUE(button->activeInScene()) << name;
+        EXPECT_TRUE(button->get<ButtonWidget>()->live()) << name;
+      }
+    };
+    faces(true);
+    for (bool hide : {true, false}) {
+      ASSERT_TRUE(rt->press("Pause"));
+      ASSERT_TRUE(rt->press(hide ? "HideButtons" : "ShowButtons"));
+      ASSERT_TRUE(rt->press("Resume"));
+      rt->step();
+      faces(!hide);
+      EXPECT_TRUE(rt->press("Camera")) << "a button without its face still works";
+    }
+    for (const LogLine& line : rt->log().lines()) EXPECT_NE(line.level, LogLine::Level::Diagnostic) << line.text;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -189,11 +190,27 @@ struct Strikeable {
   const LevelGround* ground;
 };
 
+// The tops of the raised solid blocks (scaled boxes, a car park's deck)
+// among an object's children.
+std::vector<double> deckTops(const levels::Json& o) {
+  std::vector<double> tops;
+  for (const levels::Json& child : childrenOf(o))
+    if (child.contains("scale") && hasComponent(child, "BoxCollider") && height(child) > 0.5)
+      tops.push_back(height(child) + child["scale"][1].get<double>() / 2);
+  return tops;
+}
+
 // What a truck can strike in a level: obstacles, animals and figures,
-// traffic cars, and any other solid thing standing in the level.
+// traffic cars, and any other solid thing standing in the level, but not
+// what stands on top of a raised deck beside it.
 void strikeables(const levels::Json& o, const LevelGround& ground, std::vector<Strikeable>& out) {
   if (!solidBand(o).empty() && !o.contains("scale")) out.push_back({&o, &ground});
-  for (const levels::Json& child : childrenOf(o)) strikeables(child, ground, out);
+  const std::vector<double> tops = deckTops(o);
+  for (const levels::Json& child : childrenOf(o)) {
+    const double at = height(child);
+    if (std::none_of(tops.begin(), tops.end(), [&](double top) { return std::abs(top - at) < 0.05; }))
+      strikeables(child, ground, out);
+  }
 }
 
 const levels::Json* named(const levels::Json& list, std::string_view name) {

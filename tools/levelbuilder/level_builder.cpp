@@ -224,10 +224,11 @@ class Kinds {
   [[nodiscard]] bool has(std::string_view kind) const { return kinds_ && kinds_->contains(std::string(kind)); }
 
   static void check(const Json& kinds) {
-    static constexpr std::string_view known[] = {
-        "checkpoint", "gate",       "turn",     "pump",        "finish",    "hitch",      "hitchArea",
-        "coin",       "car",        "obstacle", "hitchTanker", "start",     "finishCam",  "driver",
-        "worker",     "gateKeeper", "figure",   "refuelProp",  "pumpScene", "finishArea", "finishWay"};
+    static constexpr std::string_view known[] = {"checkpoint",  "gate",      "turn",         "pump",      "finish",
+                                                 "hitch",       "hitchArea", "coin",         "car",       "obstacle",
+                                                 "hitchTanker", "start",     "finishCam",    "driver",    "worker",
+                                                 "gateKeeper",  "figure",    "refuelProp",   "pumpScene", "finishArea",
+                                                 "finishWay",   "carPark",   "passengerCar", "passenger", "animal"};
     if (!kinds.is_object()) fail("template: 'kinds' must be an object");
     for (auto it = kinds.begin(); it != kinds.end(); ++it) {
       bool ok = false;
@@ -280,10 +281,10 @@ class LevelWriter {
     if (mission_)
       checkKeys(level_,
                 {"name", "instruction", "minutes", "seconds", "start", "route", "gates", "turns", "hitch", "finish",
-                 "traffic", "figures", "coins", "objects"},
+                 "traffic", "figures", "passengers", "coins", "objects"},
                 Where(label_, ""));
     else
-      checkKeys(level_, {"name", "start", "obstacles", "finish", "coins", "objects"}, Where(label_, ""));
+      checkKeys(level_, {"name", "start", "walk", "obstacles", "finish", "coins", "objects"}, Where(label_, ""));
 
     object_ = Json{{"name", "Level" + std::to_string(index_)}, {"id", id_}, {"active", false}};
     children_ = Json::array();
@@ -340,6 +341,11 @@ class LevelWriter {
     const Placed s = placed(required("start"), {}, field("start"));
     start_ = s.at;
     add("start", "StartingPoint", s.at, s.yaw, "StartingPoint");
+    // A level that starts on foot: where the driver stands, away from his truck.
+    if (level_.contains("walk")) {
+      const Placed w = placed(level_["walk"], {}, field("walk"));
+      add("walkStart", "WalkStart", w.at, w.yaw);
+    }
   }
 
   // A trigger volume facing its heading (given, or the way the truck comes from).
@@ -370,6 +376,7 @@ class LevelWriter {
     writeFuelStation();
     writeTraffic();
     writeFigures();
+    writePassengers();
   }
 
   void writeParking() {
@@ -639,8 +646,8 @@ class LevelWriter {
   }
 
   // Animals and people beside the road: struck, they end the level offroad.
-  // A walker ("Pi1") follows its own loop of waypoints with a capsule body;
-  // the others stand with a box.
+  // A walker ("Pi1") is a person following his own loop of waypoints with a
+  // capsule body; the others are animals standing with a box.
   void writeFigures() {
     if (!level_.contains("figures")) return;
     const Json& figures = array(level_["figures"], field("figures"));
@@ -666,8 +673,74 @@ class LevelWriter {
         components.push_back(standingBox(p.size.is_null() ? Json::array({1, 1.5, 2}) : p.size));
       }
       o["components"] = std::move(components);
-      kinds_.apply("figure", o);
+      // Walkers are people; those standing with a box are animals.
+      kinds_.apply(walker ? "figure" : "animal", o);
       children_.push_back(std::move(o));
+    }
+  }
+
+  // A passenger stop: a car park deck beside the road with a parked car on
+  // it and a passenger who walks to the car's door and gets in. A boarded
+  // passenger rides at a fixed world height (man's seat height), so the deck
+  // stands just under it. The car keeps child 1 for its animated door, as the
+  // passenger sets it going; the boarding point ("malepoint") rides on the
+  // car's body, so it meets the passenger walking without a body of his own.
+  static constexpr double kSeatHeight = 20.25, kDeckHeight = 19.85;
+
+  void writePassengers() {
+    if (!level_.contains("passengers")) return;
+    const Json& stops = array(level_["passengers"], field("passengers"));
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+      const Where w = field("passengers")[i];
+      const Placed p = placed(stops[i], {}, w);
+      const std::string n = std::to_string(i);
+      const std::string carId = id_ + "passengerCar" + n;
+      auto local = [](double x, double y, double z) { return Json::array({x, y, z}); };
+
+      Json deck{{"name", "CarPark"},
+                {"position", local(0, kDeckHeight / 2, 0)},
+                {"scale", local(16, kDeckHeight, 20)},
+                {"components", Json::array({Json{{"type", "BoxCollider"}}})}};
+      kinds_.apply("carPark", deck);
+
+      Json boarding{
+          {"name", "BoardingPoint"},
+          {"tag", "malepoint"},
+          {"position", local(1.6, 0, 0)},
+          {"components",
+           Json::array(
+               {Json{{"type", "BoxCollider"},
+                     {"fields", {{"isTrigger", true}, {"size", local(1.2, 2, 1.6)}, {"center", local(0, 1, 0)}}}}})}};
+      Json car{
+          {"name", "Car"},
+          {"id", carId},
+          {"position", local(0, kDeckHeight, 2)},
+          {"components", Json::array({Json{{"type", "PhysicsBody"}, {"fields", {{"mass", 1200}, {"kinematic", true}}}},
+                                      standingBox(local(2, 1.5, 4.4))})},
+          {"children", Json::array({boarding})}};
+      kinds_.apply("passengerCar", car);
+
+      const std::string walkId = id_ + "passenger" + n + "w";
+      Json route{{"name", "PassengerRoute"},
+                 {"children",
+                  Json::array({Json{{"name", "W0"}, {"id", walkId + "0"}, {"position", local(3, kDeckHeight, 2)}},
+                               Json{{"name", "W1"}, {"id", walkId + "1"}, {"position", local(1.1, kSeatHeight, 2)}}})}};
+      Json man{
+          {"name", "Passenger"},
+          {"position", local(8, kDeckHeight, 6)},
+          {"components",
+           Json::array(
+               {Json{{"type", "AnimParams"}}, standingBox(local(0.6, 1.8, 0.6)),
+                Json{{"type", "PathMover"},
+                     {"fields",
+                      {{"waypoints", Json::array({walkId + "0", walkId + "1"})}, {"speed", 1.2}, {"loop", false}}}},
+                Json{{"type", "man"}, {"fields", {{"Car", carId}}}}})}};
+      kinds_.apply("passenger", man);
+
+      Json stop{{"name", "PassengerStop" + n}, {"position", position(p.at)}};
+      if (p.yaw != 0) stop["rotation"] = Json::array({0, p.yaw, 0});
+      stop["children"] = Json::array({std::move(deck), std::move(car), std::move(route), std::move(man)});
+      children_.push_back(std::move(stop));
     }
   }
 

@@ -45,9 +45,9 @@
 //     ("checkpoint", "gate", "turn", "pump", "finish", "hitch",
 //     "hitchArea", "coin", "car", "obstacle", "start", "finishCam",
 //     "driver", "worker", "gateKeeper", "figure", "refuelProp", "pumpScene",
-//     "hitchTanker": a loose tanker's look, "hitch" without it), extra keys
-//     merged into every object of that kind ("components", "children",
-//     "scale", "active"); it is not written to the scene.
+//     "finishArea", "finishWay", "carPark", "passengerCar", "passenger", "animal" (a standing figure; "figure" is a
+//     walker), "hitchTanker": a loose tanker's look, "hitch" without it), extra keys merged into every object of that
+//     kind ("components", "children", "scale", "active"); it is not written to the scene.
 //
 // A level set with "scenery" ("city", "offroad", "parking") also gets each
 // level's scenery as a "Scenery" child of the level (scenery.h).

@@ -87,7 +87,7 @@ std::vector<P2> keepOut(const Json& level) {
   for (const char* key : {"finish", "hitch", "start"})
     if (level.contains(key))
       if (auto p = pointOf(level[key])) out.push_back(*p);
-  for (const char* key : {"gates", "figures", "route", "obstacles"})
+  for (const char* key : {"gates", "figures", "route", "obstacles", "passengers"})
     for (const Json& v : level.value(key, Json::array()))
       if (auto p = pointOf(v)) out.push_back(*p);
   return out;

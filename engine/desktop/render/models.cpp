@@ -193,6 +193,22 @@ MeshData car(const ModelFit& fit) {
   return m;
 }
 
+// A four-legged animal filling its box collider, facing +Z: legs, body,
+// neck and head, in the material's colour.
+MeshData animal(const ModelFit& fit) {
+  MeshData m;
+  const Vec3 s = fit.present ? fit.size : Vec3{1, 1.5f, 2};
+  const float hw = s.x / 2, hl = s.z / 2, h = s.y;
+  const float belly = h * 0.42f, back = h * 0.78f, leg = std::min(hw, hl) * 0.22f;
+  for (float z : {hl * 0.62f, -hl * 0.7f})
+    for (float side : {-1.0f, 1.0f})
+      m.box({side * hw * 0.55f - leg, 0, z - leg}, {side * hw * 0.55f + leg, belly + 0.05f, z + leg}, kPaint);
+  m.box({-hw * 0.85f, belly, -hl}, {hw * 0.85f, back, hl * 0.72f}, kPaint);
+  m.box({-hw * 0.3f, back - 0.1f * h, hl * 0.55f}, {hw * 0.3f, h * 0.92f, hl * 0.8f}, kPaint);
+  m.box({-hw * 0.35f, h * 0.8f, hl * 0.7f}, {hw * 0.35f, h, hl}, kPaint);
+  return m;
+}
+
 MeshData bus() {
   MeshData m;
   m.box({-1.25f, 0.35f, -5.5f}, {1.25f, 3.1f, 5.5f}, kPaint);
@@ -403,6 +419,7 @@ constexpr Entry kModels[] = {
     {"tanker_trailer", tankTrailer},
     {"crate", crate},
     {"car", car},
+    {"animal", animal},
     {"bus", [](const ModelFit&) { return bus(); }},
     {"person", [](const ModelFit&) { return person(kShirt); }},
     {"worker", [](const ModelFit&) { return person(kHiVis); }},
