@@ -261,6 +261,8 @@ TEST(AutopilotLevels, APassengerWalksToTheParkedCarAndBoardsIt) {
 // hides it once clear; what the sensor meets stays with it: reaching into
 // the finish area ahead of the truck does not finish the level.
 TEST(AutopilotLevels, TheParkingSensorWarnsOfCloseObstaclesAndLeavesTheFinishToTheTruck) {
+  // The recorders note their own teardown, so the journal outlives the level.
+  std::vector<std::string> journal;
   LevelDrive d({"parking.json", "GamePlayParking", "GamePlayParking.json"}, 0);
   ASSERT_TRUE(d.loaded);
   GameManagerParking* manager = GameManagerParking::instance.get();
@@ -272,7 +274,6 @@ TEST(AutopilotLevels, TheParkingSensorWarnsOfCloseObstaclesAndLeavesTheFinishToT
   SceneObject* warning = sensor->get<AttachMirror>()->M.get();
   ASSERT_NE(warning, nullptr);
   EXPECT_EQ(warning->name(), "ObstacleNear");
-  std::vector<std::string> journal;
   sensor->add<test::Recorder>([&](test::Recorder& r) {
     r.label = "sensor";
     r.journal = &journal;
