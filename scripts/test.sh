@@ -9,11 +9,13 @@ bash scripts/setup.sh
 bash scripts/format_check.sh
 
 jobs=$(nproc)
+# The timeout only catches a hang: the longest tests play a whole level set
+# (about 3 minutes in Debug on a loaded machine, more under the sanitizers).
 run_suite() {
   local dir=$1 type=$2
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE="$type" -DHAULER_WERROR=ON >/dev/null
   cmake --build "$dir" -j"$jobs"
-  ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 300
+  ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 900
 }
 
 run_suite build Debug
