@@ -181,12 +181,12 @@ def cluster(positions, triangles, cell):
     return out
 
 
-def convert(name, spec):
-    path = f"{CATALOGUES}/{spec['catalogue']}.sh3f"
+def convert(name, recipe):
+    path = f"{CATALOGUES}/{recipe['catalogue']}.sh3f"
     zf = zipfile.ZipFile(path)
-    entry = catalogue_entries(zf)[spec["model"]]
-    folder = spec["model"].lstrip("/").rsplit("/", 1)[0]
-    obj_text = zf.read(spec["model"].lstrip("/")).decode("latin-1")
+    entry = catalogue_entries(zf)[recipe["model"]]
+    folder = recipe["model"].lstrip("/").rsplit("/", 1)[0]
+    obj_text = zf.read(recipe["model"].lstrip("/")).decode("latin-1")
     mtl_name = re.search(r"^mtllib\s+(.+)$", obj_text, re.M)
     materials = read_mtl(zf.read(f"{folder}/{mtl_name[1].strip()}").decode("latin-1")) if mtl_name else {}
     textures = {}
@@ -202,14 +202,14 @@ def convert(name, spec):
                 rot[6] * p[0] + rot[7] * p[1] + rot[8] * p[2])
     v = [turn(p) for p in v]
     vn = [turn(n) for n in vn]
-    yaw = math.radians(spec["yaw"])
+    yaw = math.radians(recipe["yaw"])
     cy, sy = math.cos(yaw), math.sin(yaw)
     v = [(cy * p[0] + sy * p[2], p[1], -sy * p[0] + cy * p[2]) for p in v]
     vn = [(cy * n[0] + sy * n[2], n[1], -sy * n[0] + cy * n[2]) for n in vn]
     lo = [min(p[a] for p in v) for a in range(3)]
     hi = [max(p[a] for p in v) for a in range(3)]
     width, height, depth = (float(entry[k]) / 100 for k in ("width", "height", "depth"))
-    if spec["yaw"] % 180:
+    if recipe["yaw"] % 180:
         width, depth = depth, width
     scale = [s / max(h - l, 1e-9) for s, h, l in zip((width, height, depth), hi, lo)]
     v = [((p[0] - (lo[0] + hi[0]) / 2) * scale[0], (p[1] - lo[1]) * scale[1], (p[2] - (lo[2] + hi[2]) / 2) * scale[2])
@@ -220,10 +220,10 @@ def convert(name, spec):
     # triangle sits on it; see-through glass becomes dark opaque glass.
     triangles = []
     for a, b, c, material in faces:
-        if material in spec.get("drop", []):
+        if material in recipe.get("drop", []):
             continue
         m = materials.get(material, {"kd": (0.8, 0.8, 0.8), "d": 1.0, "map": None})
-        colour = list(spec.get("recolour", {}).get(material, m["kd"]))
+        colour = list(recipe.get("recolour", {}).get(material, m["kd"]))
         if m["map"] and a[1] >= 0 and b[1] >= 0 and c[1] >= 0:
             u = (vt[a[1]][0] + vt[b[1]][0] + vt[c[1]][0]) / 3
             w = (vt[a[1]][1] + vt[b[1]][1] + vt[c[1]][1]) / 3
@@ -231,9 +231,9 @@ def convert(name, spec):
         if m["d"] < 0.7:
             colour = [0.15 + 0.3 * k for k in colour]
             colour[2] += 0.06
-        paint = material in spec["paint"]
+        paint = material in recipe["paint"]
         rgba = (255, 255, 255, 0) if paint else tuple(min(255, int(round(k * 255))) for k in colour) + (255,)
-        kind = GLOW if material in spec["lamps"] else 0
+        kind = GLOW if material in recipe["lamps"] else 0
         # Which side faces out: the file's normals where it has them.
         facing = None
         if a[2] >= 0 and b[2] >= 0 and c[2] >= 0:
@@ -243,7 +243,7 @@ def convert(name, spec):
     # The coarsest grid that still keeps the model: shrink the cell until the
     # triangle budget is met.
     size = max(width, height, depth)
-    if len(triangles) <= spec["triangles"]:
+    if len(triangles) <= recipe["triangles"]:
         kept = [([v[i] for i in tri], colour, kind, facing) for tri, colour, kind, facing in triangles]
     else:
         lo_cell, hi_cell = size / 400, size / 4
@@ -251,7 +251,7 @@ def convert(name, spec):
         for _ in range(18):
             cell = math.sqrt(lo_cell * hi_cell)
             trial = cluster(v, triangles, cell)
-            if len(trial) > spec["triangles"]:
+            if len(trial) > recipe["triangles"]:
                 lo_cell = cell
             else:
                 hi_cell, kept = cell, trial
@@ -283,9 +283,9 @@ def convert(name, spec):
             normals.append(n)
             colours.append(colour)
             kinds.append(float(kind))
-    licence, holder = LICENCES[spec["catalogue"]]
+    licence, holder = LICENCES[recipe["catalogue"]]
     credit = f"\"{entry.get('name')}\" by {holder or entry.get('creator')}, {licence}, " \
-             f"sweethome3d-furniture {spec['catalogue']}.sh3f {spec['model']}, converted by hauler"
+             f"sweethome3d-furniture {recipe['catalogue']}.sh3f {recipe['model']}, converted by hauler"
     return write_glb(positions, normals, colours, kinds, credit), len(positions) // 3, credit
 
 
