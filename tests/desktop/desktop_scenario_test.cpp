@@ -434,6 +434,38 @@ TEST_F(DesktopTest, AKeyPressedWhileTheOptionsWaitForOneGoesToThemAlone) {
   EXPECT_FALSE(rt.input().keyAsked());
 }
 
+// The back key steps out of the options' pages one at a time, the way
+// their "Back" buttons do, and is spent there: the menu under them does not
+// go back too (from its main panel it would ask to quit).
+TEST_F(DesktopTest, TheBackKeyClosesTheOptionsPagesOneAtATime) {
+  Runtime rt(gameOptions());
+  std::string error;
+  ASSERT_TRUE(rt.scenes().loadBuildList(std::filesystem::path(HAULER_TEST_CONTENT_DIR) / "build.json", error)) << error;
+  ASSERT_TRUE(rt.load("MainMenu"));
+  rt.runSeconds(7);  // past the start-up ads
+  rt.primaryAds().closeFullScreenAd();
+  rt.secondaryAds().closeFullScreenAd();
+  open(rt);
+  frames(2);
+  const auto shown = [&](const char* name) { return rt.world().findNamed(name) != nullptr; };
+  const auto escape = [&] {
+    pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+    pushKey(SDL_KEYUP, SDLK_ESCAPE);
+    frames(2);
+  };
+  ASSERT_TRUE(rt.press("Options"));
+  ASSERT_TRUE(rt.press("Keys"));
+  frames(2);
+  ASSERT_TRUE(shown("KeysPanal"));
+  escape();
+  EXPECT_FALSE(shown("KeysPanal"));
+  EXPECT_TRUE(shown("OptionsPanal"));
+  escape();
+  EXPECT_FALSE(shown("OptionsPanal"));
+  EXPECT_TRUE(shown("MainMenuPanal"));
+  EXPECT_FALSE(shown("QuitPanal"));
+}
+
 // The touch controls the player chose: the two steering buttons, the wheel
 // in their place, or (tilt, on a machine without an accelerometer) the
 // buttons again.
