@@ -238,15 +238,6 @@ INSTANTIATE_TEST_SUITE_P(Controls, DesktopDriveTest,
                                                      }}),
                          [](const ::testing::TestParamInfo<DriveCase>& i) { return std::string(i.param.name); });
 
-void pushFinger(Uint32 type, SDL_FingerID finger, const PixelRect& on, const ScreenLayout& screen) {
-  SDL_Event e{};
-  e.type = type;
-  e.tfinger.fingerId = finger;
-  e.tfinger.x = (on.x0 + on.x1) / 2 / screen.width;
-  e.tfinger.y = (on.y0 + on.y1) / 2 / screen.height;
-  SDL_PushEvent(&e);
-}
-
 TEST_F(DesktopTest, ATapIsOneClickThoughTheSystemAlsoSendsItAsTheMouse) {
   Runtime rt(fixtureOptions(false));
   loadBuilt(rt, "Menu", buildMenu);
