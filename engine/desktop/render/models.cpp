@@ -13,9 +13,10 @@ namespace {
 
 constexpr Rgba kTyre{28, 28, 30, 255}, kRim{170, 172, 178, 255}, kChrome{190, 192, 198, 255}, kGlass{38, 52, 70, 255},
     kDark{48, 48, 52, 255}, kWhite{226, 226, 222, 255}, kBark{92, 64, 42, 255}, kLeaf{58, 112, 46, 255},
-    kLeafDark{38, 86, 40, 255}, kOrange{236, 104, 24, 255}, kRed{190, 30, 28, 255}, kSteel{120, 122, 128, 255},
-    kWood{150, 110, 70, 255}, kRoof{120, 52, 40, 255}, kShirt{40, 70, 140, 255}, kTrousers{40, 44, 60, 255},
-    kHiVis{230, 220, 40, 255}, kStone{128, 124, 118, 255}, kGold{250, 200, 40, 255};
+    kLeafDark{38, 86, 40, 255}, kLeafLight{92, 138, 58, 255}, kPineDark{30, 70, 44, 255}, kOrange{236, 104, 24, 255},
+    kRed{190, 30, 28, 255}, kSteel{120, 122, 128, 255}, kWood{150, 110, 70, 255}, kRoof{120, 52, 40, 255},
+    kShirt{40, 70, 140, 255}, kTrousers{40, 44, 60, 255}, kHiVis{230, 220, 40, 255}, kStone{128, 124, 118, 255},
+    kGold{250, 200, 40, 255};
 constexpr Rgba kPaint = Rgba::paint();
 
 constexpr float kGlow = static_cast<float>(Surface::Glow);
@@ -122,26 +123,46 @@ MeshData person(Rgba shirt) {
   return m;
 }
 
+// A broadleaf tree: a trunk forking into two limbs under a crown
+// of leaf clumps in three shades, so that it reads as foliage rather than
+// one ball.
 MeshData tree() {
   MeshData m;
-  m.cylinder({0, 0, 0}, {0, 2.4f, 0}, 0.18f, kBark, 5);
-  m.sphere({0, 3.3f, 0}, {1.7f, 1.5f, 1.7f}, kLeaf, 6);
-  m.sphere({0.4f, 4.3f, -0.2f}, {1.1f, 1.0f, 1.1f}, kLeaf, 6);
+  m.cylinder({0, 0, 0}, {0, 2.2f, 0}, 0.2f, kBark, 6);
+  m.cylinder({0, 2.0f, 0}, {0.7f, 3.3f, 0.2f}, 0.1f, kBark, 5);
+  m.cylinder({0, 2.0f, 0}, {-0.5f, 3.4f, -0.4f}, 0.1f, kBark, 5);
+  struct Clump {
+    Vec3 at, r;
+    Rgba leaf;
+  };
+  constexpr Clump kCrown[] = {{{0, 3.4f, 0}, {1.7f, 1.3f, 1.7f}, kLeafDark},
+                              {{0.9f, 3.9f, 0.4f}, {1.1f, 1.0f, 1.1f}, kLeaf},
+                              {{-0.8f, 4.0f, -0.5f}, {1.1f, 1.0f, 1.0f}, kLeaf},
+                              {{0.1f, 4.6f, -0.1f}, {1.0f, 0.9f, 1.0f}, kLeafLight},
+                              {{-0.3f, 3.6f, 1.0f}, {0.9f, 0.8f, 0.9f}, kLeafLight}};
+  for (const Clump& c : kCrown) m.sphere(c.at, c.r, c.leaf, 7);
   return m;
 }
 
+// A conifer: a trunk under five tiers of boughs, alternately
+// shaded, narrowing to the tip.
 MeshData pine() {
   MeshData m;
-  m.cylinder({0, 0, 0}, {0, 1.5f, 0}, 0.16f, kBark, 5);
-  m.cone({0, 1.2f, 0}, 1.8f, 2.6f, kLeafDark, 7);
-  m.cone({0, 2.6f, 0}, 1.4f, 2.3f, kLeafDark, 7);
-  m.cone({0, 3.9f, 0}, 0.95f, 2.0f, kLeafDark, 7);
+  m.cylinder({0, 0, 0}, {0, 1.6f, 0}, 0.17f, kBark, 6);
+  for (int tier = 0; tier < 5; ++tier) {
+    const float t = static_cast<float>(tier) / 4.0f;
+    m.cone({0, 1.0f + 0.95f * static_cast<float>(tier), 0}, 1.9f - 1.35f * t, 1.9f - 0.5f * t,
+           tier % 2 ? kLeafDark : kPineDark, 9);
+  }
   return m;
 }
 
+// A shrub: three low leaf clumps.
 MeshData bush() {
   MeshData m;
-  m.sphere({0, 0.5f, 0}, {1.0f, 0.7f, 1.0f}, kLeaf, 6);
+  m.sphere({0, 0.5f, 0}, {0.9f, 0.6f, 0.9f}, kLeafDark, 7);
+  m.sphere({0.6f, 0.45f, 0.3f}, {0.6f, 0.45f, 0.6f}, kLeaf, 6);
+  m.sphere({-0.5f, 0.55f, -0.3f}, {0.6f, 0.5f, 0.6f}, kLeafLight, 6);
   return m;
 }
 
