@@ -358,11 +358,11 @@ MeshData tankTrailerModel(const ModelFit& fit) {
   const float axis = deck + radius, z0 = b.rear + 0.45f, z1 = b.front - 0.5f;
   // The barrel with dished ends, its hoops and a band in the paint's shade.
   m.cylinder({0, axis, z0}, {0, axis, z1}, radius, kPaint, 20);
-  m.sphere({0, axis, z0}, {radius, radius, 0.35f}, kPaint, 16);
-  m.sphere({0, axis, z1}, {radius, radius, 0.35f}, kPaint, 16);
+  m.sphere({0, axis, z0}, {radius, radius, 0.35f}, kPaint, 12);
+  m.sphere({0, axis, z1}, {radius, radius, 0.35f}, kPaint, 12);
   m.cylinder({0, axis, z0 + 0.1f}, {0, axis, z1 - 0.1f}, radius + 0.005f, kPaint, 20);
   for (float z = z0 + 0.9f; z < z1 - 0.5f; z += (z1 - z0 - 1.8f) / 3)
-    m.cylinder({0, axis, z - 0.05f}, {0, axis, z + 0.05f}, radius + 0.03f, kAlloy, 20);
+    m.cylinder({0, axis, z - 0.05f}, {0, axis, z + 0.05f}, radius + 0.03f, kAlloy, 16);
   for (float side : {-1.0f, 1.0f}) {
     m.box({side * (radius + 0.01f) - 0.01f, axis - 0.22f, z0 + 0.2f},
           {side * (radius + 0.01f) + 0.01f, axis - 0.1f, z1 - 0.2f}, kPaintLow);
