@@ -93,7 +93,6 @@ DesktopSession::DesktopSession(Runtime& runtime, DesktopWindow& window, SessionO
       measureWork_(options.measureWork),
       playback_(options.playback),
       contentDir_(options.contentDir) {
-  if (!mixer_.silentReason().empty()) std::fprintf(stderr, "hauler: %s\n", mixer_.silentReason().c_str());
   render::ModelFiles::useFolder(contentDir_);
   followLanguage();
   scene_ = gatherScene(runtime_.world());
