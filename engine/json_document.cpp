@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -383,13 +384,56 @@ class JsonParser {
         }
       }
     }
-    const auto [end, ec] = std::from_chars(from, to, out);
-    if (ec == std::errc() && end == to) return true;
-    // Out of range: an underflow is taken as the C library rounds it, an
-    // overflow is refused.
-    const std::string copy(from, to);
+    if (exactly(from, to, out)) return true;
+    // The C library's reading, with the point of the locale it reads in.
+    std::string copy(from, to);
+    if (const char point = *std::localeconv()->decimal_point; point != '.')
+      std::replace(copy.begin(), copy.end(), '.', point);
     out = std::strtod(copy.c_str(), nullptr);
     return std::isfinite(out);
+  }
+
+  // A decimal of at most 15 significant digits times a power of ten up to
+  // 22 is one exact integer and one exact power, so a single division or
+  // multiplication rounds it correctly: most numbers of a scene. False for
+  // the rest.
+  static bool exactly(const char* p, const char* to, double& out) {
+    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                         1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    std::uint64_t mantissa = 0;
+    int significant = 0, scale = 0;
+    bool fraction = false;
+    for (; p != to && *p != 'e' && *p != 'E'; ++p) {
+      if (*p == '.') {
+        fraction = true;
+        continue;
+      }
+      if (mantissa == 0 && *p == '0') {
+        if (fraction) --scale;
+        continue;
+      }
+      if (++significant > 15) return false;
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+      if (fraction) --scale;
+    }
+    if (p != to) {
+      ++p;
+      const bool down = *p == '-';
+      if (*p == '-' || *p == '+') ++p;
+      if (to - p > 4) return false;
+      int e = 0;
+      for (; p != to; ++p) e = e * 10 + (*p - '0');
+      scale += down ? -e : e;
+    }
+    double v = 0;
+    if (mantissa != 0) {
+      if (scale < -22 || scale > 22) return false;
+      v = scale < 0 ? static_cast<double>(mantissa) / kPowers[-scale] : static_cast<double>(mantissa) * kPowers[scale];
+    }
+    out = negative ? -v : v;
+    return true;
   }
 
   JsonDocument& doc_;

@@ -54,18 +54,22 @@ inline nlohmann::json numbersAsDoubles(const nlohmann::json& j) {
 inline constexpr int kJsonDepth = 12;
 inline constexpr std::size_t kJsonValues = 400;
 
-inline std::string jsonDocumentTarget(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+// Empty when both readers agree on `text` under the given limits.
+inline std::string jsonAgreement(std::string_view text, int depth, std::size_t values) {
   JsonDocument doc;
   std::string error, theirError;
-  const bool ours = doc.parse(text, "T", error, kJsonDepth, kJsonValues);
+  const bool ours = doc.parse(text, "T", error, depth, values);
   nlohmann::json theirs;
-  const bool theirsOk = parseContentJson(text, "T", theirs, theirError, kJsonDepth, kJsonValues);
+  const bool theirsOk = parseContentJson(text, "T", theirs, theirError, depth, values);
   if (ours != theirsOk)
     return ours ? "accepted what nlohmann refuses (" + theirError + ")" : "refused what nlohmann accepts: " + error;
   if (!ours) return error.rfind("T: ", 0) == 0 && error.size() > 3 ? "" : "a refusal without a message: " + error;
   if (asNlohmann(doc.root()) != numbersAsDoubles(theirs)) return "the values differ from nlohmann's";
   return {};
+}
+
+inline std::string jsonDocumentTarget(const std::uint8_t* data, std::size_t size) {
+  return jsonAgreement({reinterpret_cast<const char*>(data), size}, kJsonDepth, kJsonValues);
 }
 
 }  // namespace hauler::fuzz

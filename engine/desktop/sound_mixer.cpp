@@ -27,7 +27,13 @@ constexpr float kRestartJump = 0.05f;
 }  // namespace
 
 SoundMixer::SoundMixer(std::filesystem::path contentDir, bool openDevice) : contentDir_(std::move(contentDir)) {
-  if (openDevice) opener_ = std::thread([this] { this->openDevice(); });
+  if (!openDevice) return;
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads; its audio context opens at once.
+  this->openDevice();
+#else
+  opener_ = std::thread([this] { this->openDevice(); });
+#endif
 }
 
 void SoundMixer::openDevice() {
