@@ -40,32 +40,23 @@ std::unique_ptr<DesktopWindow> openWindow(const Options& options, const std::fil
 // Plays options.replay in the window, the player's input kept out.
 int playReplay(const Options& options, DesktopWindow& window, const std::filesystem::path& content, std::ostream& out,
                std::ostream& err) {
-  const std::optional<ReplayToPlay> toPlay = readReplayToPlay(options, err);
-  if (!toPlay) return 1;
-  const std::unique_ptr<Runtime> game = makeGameRuntime(toPlay->played, SaveData::OnlyWhenGiven,
-                                                        printLogLines(err, logLevel(options, LogLevel::Warning)), err);
-  Runtime& runtime = *game;
-  if (!loadContent(runtime, toPlay->played, err) || !startReplay(runtime, toPlay->replay, err)) return 1;
-  ReplayPlayer player(runtime, toPlay->replay);
+  const std::unique_ptr<ReplayRun> run = ReplayRun::start(options, err);
+  if (!run) return 1;
   SessionOptions so{content, true, options.stats};
   so.playback = true;
-  DesktopSession session(runtime, window, so);
+  DesktopSession session(run->runtime(), window, so);
   std::string error;
-  const bool ok = session.runFrames(toPlay->replay.frameCount, options.screenshot, error);
+  const bool ok = session.runFrames(run->replay().frameCount, options.screenshot, error);
   if (!ok) err << "hauler: " << error << "\n";
   if (options.stats) out << session.stats().report();
   if (!ok) return 1;
   if (host::stopRequested() != 0) return stopStatus();
-  if (!player.error().empty()) {
-    err << "hauler: --replay " << options.replay << ": " << player.error() << "\n";
-    return 1;
-  }
   // Closed before the end: the run was not seen out.
-  if (!player.finished()) {
+  if (!run->player().finished() && run->player().error().empty()) {
     err << "hauler: --replay " << options.replay << ": the window closed before the recording's end\n";
     return 1;
   }
-  return reportReplayEnd(toPlay->replay, options.replay, out, err);
+  return run->report(out, err);
 }
 
 }  // namespace

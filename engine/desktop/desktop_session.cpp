@@ -23,7 +23,8 @@ namespace {
 // Driving actions that stand for on-screen buttons: the first of the named
 // buttons showing on screen (live, interactable, not covered by a panel) is
 // clicked, so a key does exactly what its button does. Pause (and the back
-// key) pause a level through its own "Pause" button and resume through
+// key) first close the options' pages through their own "Back" buttons,
+// then pause a level through its "Pause" button and resume through
 // "Resume".
 struct ActionButtons {
   DriveAction action;
@@ -32,7 +33,7 @@ struct ActionButtons {
 const ActionButtons kActionButtons[] = {
     {DriveAction::Horn, {"Horn"}},
     {DriveAction::Camera, {"Camera"}},
-    {DriveAction::Pause, {"Resume", "Pause"}},
+    {DriveAction::Pause, {"KeysBack", "OptionsBack", "Resume", "Pause"}},
 };
 
 double readStatusMb(const std::string& field) {
@@ -146,7 +147,7 @@ void DesktopSession::handlePointer(const SDL_Event& e) {
   }
 }
 
-void DesktopSession::pressShortcut(DriveAction action) {
+bool DesktopSession::pressShortcut(DriveAction action) {
   for (const ActionButtons& k : kActionButtons) {
     if (action != k.action) continue;
     for (const char* name : k.objects)
@@ -156,9 +157,10 @@ void DesktopSession::pressShortcut(DriveAction action) {
             button->object().name() != name)
           continue;
         button->click();
-        return;
+        return true;
       }
   }
+  return false;
 }
 
 void DesktopSession::handleEvents() {
@@ -187,9 +189,11 @@ void DesktopSession::handleEvents() {
         input.giveKey(key);
         continue;
       }
-      if (key == InputState::kBackKey)
-        pressShortcut(DriveAction::Pause);
-      else if (const std::optional<DriveAction> action = keys_.bindings().actionOf(key))
+      // A back key that closed a page or paused is spent: the menu, which
+      // reads the back key itself, would otherwise go back a second step.
+      if (key == InputState::kBackKey) {
+        if (pressShortcut(DriveAction::Pause)) continue;
+      } else if (const std::optional<DriveAction> action = keys_.bindings().actionOf(key))
         pressShortcut(*action);
     }
     keys_.handle(e, input);

@@ -113,7 +113,7 @@ class DesktopSession {
   // The player's touch controls, controllers and keys onto the drive axes.
   void applyDrive(int steps);
   void handlePointer(const SDL_Event& e);
-  void pressShortcut(DriveAction action);
+  bool pressShortcut(DriveAction action);
   void applyPointerMode();
   void draw();
   // Loads the stored language's table when it differs from the one shown.

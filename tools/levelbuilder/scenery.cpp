@@ -448,7 +448,9 @@ Terrain offroadTerrain(const Json& level, int index) {
     for (const Json& w : figure.value("walk", Json::array()))
       if (auto p = pointOf(w)) low.push_back({p->x, p->z});
   if (auto f = pointOf(level.value("finish", Json()))) flats.push_back({f->x, f->z});
-  return Terrain(std::move(route), std::move(low), flats, kTrackHalf, static_cast<std::uint64_t>(index));
+  const P2 start = pointOf(level.value("start", Json())).value_or(P2{});
+  return Terrain(std::move(route), std::move(low), std::move(flats), {start.x, start.z}, kTrackHalf,
+                 static_cast<std::uint64_t>(index));
 }
 
 Json buildScenery(SceneryStyle style, const Json& level, int index, const Terrain* terrain) {
