@@ -273,6 +273,17 @@ const char* parkedCar(Random& rng, bool vans) {
   return kBodies[rng.below(vans ? 3 : 2)];
 }
 
+}  // namespace
+
+CarLook trafficCar(std::size_t index) {
+  static const char* const kBodies[] = {"sedan", "hatchback"};
+  // Five paints against two bodies: the pairs repeat only every tenth car.
+  static const char* const kPaints[] = {"car", "parkedCar0", "parkedCar1", "parkedCar2", "parkedCar3"};
+  return {kBodies[index % 2], kPaints[index % 5]};
+}
+
+namespace {
+
 void city(Scenery& s, const Json& level, Random& rng) {
   std::vector<Road> roads{{routeLine(level), kRouteHalf, false}};
   for (const Json& car : level.value("traffic", Json::array())) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/desktop/render/gltf_model.h"
+#include "engine/desktop/render/truck_models.h"
 
 namespace hauler::render {
 
@@ -38,15 +39,6 @@ MeshData fitted(const MeshData& model, const ModelFit& fit) {
   return out;
 }
 
-// The truck's box collider, read as the body between its sides.
-struct Body {
-  float halfWidth, bottom, top, front, rear;
-  explicit Body(const ModelFit& f, Vec3 fallbackSize, float fallbackCentreY)
-      : Body(f.present ? f.size : fallbackSize, f.present ? f.center : Vec3{0, fallbackCentreY, 0}) {}
-  Body(Vec3 s, Vec3 c)
-      : halfWidth(s.x / 2), bottom(c.y - s.y / 2), top(c.y + s.y / 2), front(c.z + s.z / 2), rear(c.z - s.z / 2) {}
-};
-
 void rearLights(MeshData& m, float halfWidth, float y, float z) {
   for (float side : {-1.0f, 1.0f}) {
     m.box({side * halfWidth - 0.28f * side - 0.14f, y, z - 0.04f},
@@ -60,107 +52,6 @@ void headLights(MeshData& m, float halfWidth, float y, float z) {
   for (float side : {-1.0f, 1.0f})
     m.box({side * (halfWidth - 0.35f) - 0.18f, y, z}, {side * (halfWidth - 0.35f) + 0.18f, y + 0.16f, z + 0.05f},
           kWhite, kGlow);
-}
-
-// A cab at the front of a truck: paint, windscreen, side windows, grille,
-// bumper and lamps.
-void cab(MeshData& m, float halfWidth, float floor, float roof, float front, float length) {
-  const float back = front - length;
-  m.box({-halfWidth, floor, back}, {halfWidth, roof, front}, kPaint);
-  m.box({-halfWidth + 0.12f, roof - 0.85f, front - 0.02f}, {halfWidth - 0.12f, roof - 0.12f, front + 0.03f}, kGlass);
-  m.box({-halfWidth - 0.02f, roof - 0.8f, back + 0.35f}, {halfWidth + 0.02f, roof - 0.15f, front - 0.3f}, kGlass);
-  m.box({-halfWidth + 0.25f, floor + 0.2f, front}, {halfWidth - 0.25f, floor + 0.75f, front + 0.04f}, kDark);
-  m.box({-halfWidth - 0.02f, floor - 0.3f, front - 0.05f}, {halfWidth + 0.02f, floor, front + 0.14f}, kDark);
-  headLights(m, halfWidth, floor + 0.02f, front + 0.12f);
-  // Mirrors.
-  for (float side : {-1.0f, 1.0f})
-    m.box({side * (halfWidth + 0.05f) - 0.04f, roof - 0.9f, front - 0.35f},
-          {side * (halfWidth + 0.22f) + 0.04f, roof - 0.45f, front - 0.3f}, kDark);
-}
-
-MeshData smallTruck(const ModelFit& fit) {
-  MeshData m;
-  const Body b(fit, {2.2f, 1.4f, 5.5f}, 1.6f);
-  const float cabLength = std::min(1.9f, (b.front - b.rear) * 0.36f);
-  m.box({-b.halfWidth * 0.4f, 0.55f, b.rear + 0.2f}, {b.halfWidth * 0.4f, b.bottom, b.front - 0.3f}, kDark);
-  cab(m, b.halfWidth, b.bottom - 0.1f, b.top + 0.5f, b.front, cabLength);
-  // An open bed with drop sides, so the boxes it carries show.
-  const float bedFront = b.front - cabLength - 0.08f, bed = b.bottom + 0.28f;
-  m.box({-b.halfWidth, b.bottom, b.rear}, {b.halfWidth, bed, bedFront}, kSteel);
-  for (float side : {-1.0f, 1.0f})
-    m.box({side * b.halfWidth - 0.05f, bed, b.rear}, {side * b.halfWidth + 0.05f, bed + 0.45f, bedFront}, kPaint);
-  m.box({-b.halfWidth, bed, b.rear}, {b.halfWidth, bed + 0.45f, b.rear + 0.08f}, kPaint);
-  m.box({-b.halfWidth, bed, bedFront - 0.08f}, {b.halfWidth, bed + 1.0f, bedFront}, kDark);
-  rearLights(m, b.halfWidth, b.bottom - 0.1f, b.rear);
-  return m;
-}
-
-// A tractor unit: a tall cab with a sleeper, a chassis with fuel tanks, a
-// fifth wheel and exhaust stacks.
-MeshData tractor(const ModelFit& fit, Vec3 fallback, float fallbackY) {
-  MeshData m;
-  const Body b(fit, fallback, fallbackY);
-  const float cabLength = 2.5f;
-  m.box({-0.55f, 0.6f, b.rear + 0.1f}, {0.55f, b.bottom + 0.1f, b.front - 0.5f}, kDark);
-  cab(m, b.halfWidth, b.bottom, b.top + 1.0f, b.front, cabLength);
-  // Roof fairing and sleeper.
-  m.box({-b.halfWidth + 0.1f, b.top + 1.0f, b.front - cabLength}, {b.halfWidth - 0.1f, b.top + 1.45f, b.front - 0.6f},
-        kPaint);
-  m.box({-b.halfWidth, b.bottom, b.front - cabLength - 0.9f}, {b.halfWidth, b.top + 0.6f, b.front - cabLength}, kPaint);
-  for (float side : {-1.0f, 1.0f}) {
-    m.cylinder({side * (b.halfWidth - 0.35f), b.bottom - 0.05f, b.front - cabLength - 0.8f},
-               {side * (b.halfWidth - 0.35f), b.bottom - 0.05f, b.front - cabLength - 2.0f}, 0.3f, kChrome, 10);
-    m.cylinder({side * (b.halfWidth - 0.1f), b.bottom + 0.5f, b.front - cabLength - 0.95f},
-               {side * (b.halfWidth - 0.1f), b.top + 1.6f, b.front - cabLength - 0.95f}, 0.08f, kChrome, 8);
-  }
-  m.box({-0.8f, b.bottom + 0.1f, b.rear + 0.4f}, {0.8f, b.bottom + 0.25f, b.rear + 2.2f}, kSteel);
-  // Mudguards over the rear wheels.
-  for (float side : {-1.0f, 1.0f})
-    m.box({side * b.halfWidth - 0.32f, b.bottom + 0.15f, b.rear + 0.2f},
-          {side * b.halfWidth + 0.32f * 0, b.bottom + 0.22f, b.rear + 1.6f}, kDark);
-  rearLights(m, 0.9f, b.bottom - 0.15f, b.rear + 0.1f);
-  return m;
-}
-
-// A trailer's frame, landing legs, bumper and lamps; its wheels are drawn
-// apart, from its own running gear.
-void trailerChassis(MeshData& m, float front, float rear, float deck) {
-  for (float side : {-1.0f, 1.0f})
-    m.box({side * 0.55f - 0.12f, deck - 0.35f, rear}, {side * 0.55f + 0.12f, deck, front}, kDark);
-  for (float side : {-1.0f, 1.0f})
-    m.box({side * 0.9f - 0.06f, 0.05f, front - 2.2f}, {side * 0.9f + 0.06f, deck - 0.3f, front - 2.05f}, kSteel);
-  m.box({-1.25f, deck - 0.6f, rear}, {1.25f, deck - 0.35f, rear + 0.12f}, kDark);
-  rearLights(m, 1.2f, deck - 0.6f, rear);
-}
-
-// The trailer's own collider, or the game's trailer size inside a hitching
-// volume.
-Body trailerBody(const ModelFit& fit, float height, float centreY) {
-  if (fit.present && !fit.trigger) return Body(fit.size, fit.center);
-  return Body(Vec3{2.5f, height, 9}, Vec3{0, centreY, 0});
-}
-
-MeshData flatTrailer(const ModelFit& fit) {
-  MeshData m;
-  const Body b = trailerBody(fit, 1.4f, 1.6f);
-  const float deck = b.bottom + 0.4f;
-  trailerChassis(m, b.front, b.rear, deck);
-  m.box({-b.halfWidth, deck, b.rear}, {b.halfWidth, deck + 0.18f, b.front}, kPaint);
-  m.box({-b.halfWidth, deck + 0.18f, b.front - 0.1f}, {b.halfWidth, deck + 1.3f, b.front}, kSteel);
-  return m;
-}
-
-MeshData tankTrailer(const ModelFit& fit) {
-  MeshData m;
-  const Body b = trailerBody(fit, 2.2f, 2.0f);
-  const float deck = b.bottom + 0.4f, radius = std::min(b.halfWidth, (b.top - deck) / 2 + 0.1f);
-  trailerChassis(m, b.front, b.rear, deck);
-  const float axis = deck + radius;
-  m.cylinder({0, axis, b.rear + 0.3f}, {0, axis, b.front - 0.4f}, radius, kPaint, 18);
-  for (float z : {b.rear + 2.0f, (b.rear + b.front) / 2, b.front - 2.0f})
-    m.cylinder({0, axis, z - 0.06f}, {0, axis, z + 0.06f}, radius + 0.03f, kSteel, 18);
-  m.box({-0.35f, axis + radius, b.rear + 1.0f}, {0.35f, axis + radius + 0.1f, b.front - 1.5f}, kSteel);
-  return m;
 }
 
 MeshData crate(const ModelFit& fit) {
@@ -301,6 +192,12 @@ MeshData obstacle(const ModelFit& fit) {
   return file ? fitted(*file, fit) : cone(fit);
 }
 
+// A model from content/models when it is there, else the built-in one.
+MeshData fileOr(std::string_view file, const ModelFit& fit, MeshData (*builtIn)()) {
+  const MeshData* model = ModelFiles::find(file);
+  return model ? fitted(*model, fit) : builtIn();
+}
+
 MeshData gateArm(float towards) {
   MeshData m;
   m.box({-0.2f, 0, -0.2f}, {0.2f, 1.3f, 0.2f}, kSteel);
@@ -406,23 +303,17 @@ struct Entry {
   Builder build;
 };
 constexpr Entry kModels[] = {
-    {"truck_small", smallTruck},
-    {"truck_big",
-     [](const ModelFit& f) {
-       return tractor(f, {2.5f, 1.8f, 8.5f}, 1.8f);
-     }},
-    {"truck_tanker",
-     [](const ModelFit& f) {
-       return tractor(f, {2.5f, 2.0f, 10.0f}, 1.9f);
-     }},
-    {"trailer", flatTrailer},
-    {"tanker_trailer", tankTrailer},
+    {"truck_small", smallTruckModel},
+    {"truck_big", [](const ModelFit& f) { return tractorModel(f, TractorKind::Flatbed); }},
+    {"truck_tanker", [](const ModelFit& f) { return tractorModel(f, TractorKind::Tanker); }},
+    {"trailer", flatTrailerModel},
+    {"tanker_trailer", tankTrailerModel},
     {"crate", crate},
     {"car", car},
     {"animal", animal},
     {"bus", [](const ModelFit&) { return bus(); }},
-    {"person", [](const ModelFit&) { return person(kShirt); }},
-    {"worker", [](const ModelFit&) { return person(kHiVis); }},
+    {"person", [](const ModelFit& f) { return fileOr("person", f, [] { return person(kShirt); }); }},
+    {"worker", [](const ModelFit& f) { return fileOr("worker", f, [] { return person(kHiVis); }); }},
     {"tree", [](const ModelFit&) { return tree(); }},
     {"pine", [](const ModelFit&) { return pine(); }},
     {"bush", [](const ModelFit&) { return bush(); }},
@@ -463,9 +354,9 @@ MeshData buildModel(std::string_view name, const ModelFit& fit) {
 }
 
 WheelLayout restingWheels(std::string_view model) {
-  if (model == "truck_small") return {true, 0.5f, 3.6f, 2.0f, 0, 0.4f};
-  if (model == "truck_big") return {true, 0.5f, 5.5f, 2.3f, 0, 0.4f};
-  if (model == "truck_tanker") return {true, 0.5f, 6.0f, 2.3f, 0, 0.4f};
+  if (model == "truck_small") return {true, 0.5f, 3.4f, 2.0f, 0, 0.4f};
+  if (model == "truck_big") return {true, 0.5f, 4.4f, 2.3f, 0, 0.4f};
+  if (model == "truck_tanker") return {true, 0.5f, 4.8f, 2.3f, 0, 0.4f};
   if (model == "trailer" || model == "tanker_trailer") return {true, 0.5f, 1.4f, 2.3f, -3, 0.4f};
   return {};
 }
