@@ -62,6 +62,7 @@ int playReplay(const Options& options, DesktopWindow& window, const std::filesys
 }  // namespace
 
 std::optional<int> runWindowed(const Options& options, std::ostream& out, std::ostream& err) {
+  const auto launched = std::chrono::steady_clock::now();
   std::string error;
   const std::filesystem::path content = contentFolder(options, &error);
   if (content.empty()) {
@@ -91,6 +92,7 @@ std::optional<int> runWindowed(const Options& options, std::ostream& out, std::o
   session.setAdObserver([&runs](AdAction action) { runs.adAction(action); });
   session.stats().loadMs = startMs;
   session.stats().sceneMs = startMs;
+  session.stats().launched = launched;
   const bool ok = session.run(seconds, options.screenshot, error);
   if (!ok) err << "hauler: " << error << "\n";
   saveOnExit(runtime, err);

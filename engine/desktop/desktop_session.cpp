@@ -78,8 +78,9 @@ std::string FrameStats::report() const {
   if (!workMs.empty()) {
     std::snprintf(line, sizeof line,
                   "hauler: stats: unpaced frame work mean %.2f ms, 95th percentile %.2f ms, worst %.2f ms; "
-                  "start %.1f ms (scene %.1f ms, static meshes %.1f ms)\n",
-                  mean(workMs), percentile(workMs, 0.95), percentile(workMs, 1.0), loadMs, sceneMs, meshesMs);
+                  "start %.1f ms (scene %.1f ms, static meshes %.1f ms); first frame shown %.1f ms after start-up\n",
+                  mean(workMs), percentile(workMs, 0.95), percentile(workMs, 1.0), loadMs, sceneMs, meshesMs,
+                  firstFrameMs);
     text += line;
   }
   return text;
@@ -94,7 +95,6 @@ DesktopSession::DesktopSession(Runtime& runtime, DesktopWindow& window, SessionO
       measureWork_(options.measureWork),
       playback_(options.playback),
       contentDir_(options.contentDir) {
-  if (!mixer_.silentReason().empty()) std::fprintf(stderr, "hauler: %s\n", mixer_.silentReason().c_str());
   render::ModelFiles::useFolder(contentDir_);
   followLanguage();
   scene_ = gatherScene(runtime_.world());
@@ -323,6 +323,9 @@ bool DesktopSession::runFrames(std::int64_t target, const std::filesystem::path&
     const bool done = !open || (target >= 0 && stepped >= target);
     if (done && !screenshot.empty() && !window_.savePng(screenshot, error)) return false;
     present();
+    if (stats_.firstFrameMs == 0 && stats_.launched != std::chrono::steady_clock::time_point{})
+      stats_.firstFrameMs =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stats_.launched).count();
     if (done) return true;
     // Vsync holds present() to the display's rate; a driver without it (or
     // one that only claims it, as the offscreen one does) is paced here.
