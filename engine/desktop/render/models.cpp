@@ -13,9 +13,11 @@ namespace {
 
 constexpr Rgba kTyre{28, 28, 30, 255}, kRim{170, 172, 178, 255}, kChrome{190, 192, 198, 255}, kGlass{38, 52, 70, 255},
     kDark{48, 48, 52, 255}, kWhite{226, 226, 222, 255}, kBark{92, 64, 42, 255}, kLeaf{58, 112, 46, 255},
-    kLeafDark{38, 86, 40, 255}, kOrange{236, 104, 24, 255}, kRed{190, 30, 28, 255}, kSteel{120, 122, 128, 255},
-    kWood{150, 110, 70, 255}, kRoof{120, 52, 40, 255}, kShirt{40, 70, 140, 255}, kTrousers{40, 44, 60, 255},
-    kHiVis{230, 220, 40, 255}, kStone{128, 124, 118, 255}, kGold{250, 200, 40, 255};
+    kLeafDark{38, 86, 40, 255}, kLeafLight{92, 138, 58, 255}, kPineDark{30, 70, 44, 255}, kOrange{236, 104, 24, 255},
+    kRed{190, 30, 28, 255}, kSteel{120, 122, 128, 255}, kWood{150, 110, 70, 255}, kRoof{120, 52, 40, 255},
+    kShirt{40, 70, 140, 255}, kTrousers{40, 44, 60, 255}, kHiVis{230, 220, 40, 255}, kHousing{236, 190, 32, 255},
+    kConcrete{176, 174, 168, 255}, kScreen{40, 200, 120, 255}, kAmberLamp{250, 170, 40, 255},
+    kBlackHose{26, 26, 28, 255}, kStone{128, 124, 118, 255}, kGold{250, 200, 40, 255};
 constexpr Rgba kPaint = Rgba::paint();
 
 constexpr float kGlow = static_cast<float>(Surface::Glow);
@@ -122,26 +124,46 @@ MeshData person(Rgba shirt) {
   return m;
 }
 
+// A broadleaf tree: a trunk forking into two limbs under a crown
+// of leaf clumps in three shades, so that it reads as foliage rather than
+// one ball.
 MeshData tree() {
   MeshData m;
-  m.cylinder({0, 0, 0}, {0, 2.4f, 0}, 0.18f, kBark, 5);
-  m.sphere({0, 3.3f, 0}, {1.7f, 1.5f, 1.7f}, kLeaf, 6);
-  m.sphere({0.4f, 4.3f, -0.2f}, {1.1f, 1.0f, 1.1f}, kLeaf, 6);
+  m.cylinder({0, 0, 0}, {0, 2.2f, 0}, 0.2f, kBark, 6);
+  m.cylinder({0, 2.0f, 0}, {0.7f, 3.3f, 0.2f}, 0.1f, kBark, 4);
+  m.cylinder({0, 2.0f, 0}, {-0.5f, 3.4f, -0.4f}, 0.1f, kBark, 4);
+  struct Clump {
+    Vec3 at, r;
+    Rgba leaf;
+  };
+  constexpr Clump kCrown[] = {{{0, 3.4f, 0}, {1.7f, 1.3f, 1.7f}, kLeafDark},
+                              {{0.9f, 3.9f, 0.4f}, {1.1f, 1.0f, 1.1f}, kLeaf},
+                              {{-0.8f, 4.0f, -0.5f}, {1.1f, 1.0f, 1.0f}, kLeaf},
+                              {{0.1f, 4.6f, -0.1f}, {1.0f, 0.9f, 1.0f}, kLeafLight},
+                              {{-0.3f, 3.6f, 1.0f}, {0.9f, 0.8f, 0.9f}, kLeafLight}};
+  for (const Clump& c : kCrown) m.sphere(c.at, c.r, c.leaf, 6);
   return m;
 }
 
+// A conifer: a trunk under five tiers of boughs, alternately
+// shaded, narrowing to the tip.
 MeshData pine() {
   MeshData m;
-  m.cylinder({0, 0, 0}, {0, 1.5f, 0}, 0.16f, kBark, 5);
-  m.cone({0, 1.2f, 0}, 1.8f, 2.6f, kLeafDark, 7);
-  m.cone({0, 2.6f, 0}, 1.4f, 2.3f, kLeafDark, 7);
-  m.cone({0, 3.9f, 0}, 0.95f, 2.0f, kLeafDark, 7);
+  m.cylinder({0, 0, 0}, {0, 1.6f, 0}, 0.17f, kBark, 6);
+  for (int tier = 0; tier < 5; ++tier) {
+    const float t = static_cast<float>(tier) / 4.0f;
+    m.cone({0, 1.0f + 0.95f * static_cast<float>(tier), 0}, 1.9f - 1.35f * t, 1.9f - 0.5f * t,
+           tier % 2 ? kLeafDark : kPineDark, 9);
+  }
   return m;
 }
 
+// A shrub: three low leaf clumps.
 MeshData bush() {
   MeshData m;
-  m.sphere({0, 0.5f, 0}, {1.0f, 0.7f, 1.0f}, kLeaf, 6);
+  m.sphere({0, 0.5f, 0}, {0.9f, 0.6f, 0.9f}, kLeafDark, 7);
+  m.sphere({0.6f, 0.45f, 0.3f}, {0.6f, 0.45f, 0.6f}, kLeaf, 6);
+  m.sphere({-0.5f, 0.55f, -0.3f}, {0.6f, 0.5f, 0.6f}, kLeafLight, 6);
   return m;
 }
 
@@ -198,33 +220,65 @@ MeshData fileOr(std::string_view file, const ModelFit& fit, MeshData (*builtIn)(
   return model ? fitted(*model, fit) : builtIn();
 }
 
+// A barrier gate's leaf: a yellow post housing with a warning lamp and the
+// pivot, the red and white boom reaching `towards` the other leaf.
 MeshData gateArm(float towards) {
   MeshData m;
-  m.box({-0.2f, 0, -0.2f}, {0.2f, 1.3f, 0.2f}, kSteel);
+  m.box({-0.32f, 0, -0.32f}, {0.32f, 0.06f, 0.32f}, kDark);
+  m.box({-0.24f, 0.06f, -0.24f}, {0.24f, 1.05f, 0.24f}, kHousing);
+  m.box({-0.26f, 1.05f, -0.26f}, {0.26f, 1.12f, 0.26f}, kDark);
+  m.box({-0.26f, 0.3f, -0.245f}, {0.26f, 0.42f, 0.245f}, kDark);
+  m.cylinder({0, 1.12f, 0}, {0, 1.22f, 0}, 0.07f, kRed, 8, kGlow);
+  m.cylinder({0, 0.95f, -0.3f}, {0, 0.95f, 0.3f}, 0.09f, kDark, 8);
   for (int i = 0; i < 6; ++i) {
     const float x0 = towards * (0.2f + 0.47f * static_cast<float>(i)),
                 x1 = towards * (0.2f + 0.47f * static_cast<float>(i + 1));
-    m.box({std::min(x0, x1), 1.0f, -0.07f}, {std::max(x0, x1), 1.2f, 0.07f}, i % 2 ? kWhite : kRed);
+    m.box({std::min(x0, x1), 0.87f, -0.06f}, {std::max(x0, x1), 1.03f, 0.06f}, i % 2 ? kWhite : kRed);
+  }
+  // The counterweight behind the pivot.
+  m.box({std::min(-towards * 0.25f, -towards * 0.6f), 0.82f, -0.1f},
+        {std::max(-towards * 0.25f, -towards * 0.6f), 1.08f, 0.1f}, kDark);
+  return m;
+}
+
+// A fuel dispenser on its island: a white cabinet under a header in the
+// station's colour, lit displays and price panels on both faces, nozzles in
+// their holsters with their hoses.
+MeshData pump() {
+  MeshData m;
+  m.box({-0.75f, 0, -0.5f}, {0.75f, 0.16f, 0.5f}, kConcrete);
+  m.box({-0.4f, 0.16f, -0.25f}, {0.4f, 1.75f, 0.25f}, kWhite);
+  m.box({-0.42f, 1.75f, -0.27f}, {0.42f, 2.15f, 0.27f}, kPaint);
+  m.box({-0.43f, 0.16f, -0.26f}, {0.43f, 0.4f, 0.26f}, kDark);
+  for (float face : {-1.0f, 1.0f}) {
+    const float z0 = face * 0.25f, z1 = face * 0.27f;
+    m.box({-0.28f, 1.2f, std::min(z0, z1)}, {0.28f, 1.45f, std::max(z0, z1)}, kScreen, kGlow);
+    m.box({-0.28f, 1.5f, std::min(z0, z1)}, {0.28f, 1.68f, std::max(z0, z1)}, kDark);
+    m.box({-0.22f, 1.54f, std::min(z0, z1) - 0.005f}, {0.22f, 1.64f, std::max(z0, z1) + 0.005f}, kAmberLamp, kGlow);
+  }
+  for (float side : {-1.0f, 1.0f}) {
+    m.box({side * 0.4f - 0.04f, 0.85f, -0.12f}, {side * 0.4f + 0.04f, 1.15f, 0.12f}, kDark);
+    m.box({side * 0.44f - 0.03f, 0.95f, -0.05f}, {side * 0.44f + 0.03f, 1.25f, 0.05f}, kBlackHose);
+    m.cylinder({side * 0.44f, 0.95f, 0}, {side * 0.56f, 0.45f, 0.12f}, 0.025f, kBlackHose, 5);
+    m.cylinder({side * 0.56f, 0.45f, 0.12f}, {side * 0.41f, 1.5f, 0.2f}, 0.025f, kBlackHose, 5);
   }
   return m;
 }
 
-MeshData pump() {
-  MeshData m;
-  m.box({-0.5f, 0, -0.3f}, {0.5f, 0.15f, 0.3f}, kDark);
-  m.box({-0.4f, 0.15f, -0.25f}, {0.4f, 1.9f, 0.25f}, kWhite);
-  m.box({-0.42f, 1.3f, -0.27f}, {0.42f, 1.85f, 0.27f}, kPaint);
-  m.box({-0.25f, 0.95f, 0.25f}, {0.25f, 1.2f, 0.28f}, {40, 200, 120, 255}, kGlow);
-  m.box({0.4f, 0.6f, -0.05f}, {0.5f, 1.1f, 0.05f}, kDark);
-  return m;
-}
-
-// A fuel station's canopy over two islands: pillars and a lit roof.
+// A fuel station's canopy over two islands with their dispensers: pillars
+// on kerbs, a fascia in the station's colour with a white band, and the
+// lit underside.
 MeshData station() {
   MeshData m;
-  for (float x : {-5.0f, 5.0f})
-    for (float z : {-4.0f, 4.0f}) m.box({x - 0.2f, 0, z - 0.2f}, {x + 0.2f, 5.2f, z + 0.2f}, kWhite);
-  m.box({-7, 5.2f, -6}, {7, 5.9f, 6}, kPaint);
+  for (float x : {-5.0f, 5.0f}) {
+    m.box({x - 0.45f, 0, -4.6f}, {x + 0.45f, 0.15f, 4.6f}, kConcrete);
+    for (float z : {-4.0f, 4.0f}) m.box({x - 0.2f, 0.16f, z - 0.2f}, {x + 0.2f, 5.2f, z + 0.2f}, kWhite);
+    const MeshData dispenser = pump();
+    // Turned to face the lanes beside the island.
+    for (float z : {-1.8f, 1.8f}) m.append(dispenser, translation({x, 0.0f, z}) * rotationY(90));
+  }
+  m.box({-7, 5.2f, -6}, {7, 5.95f, 6}, kPaint);
+  m.box({-7.01f, 5.45f, -6.01f}, {7.01f, 5.6f, 6.01f}, kWhite);
   m.box({-6.8f, 5.1f, -5.8f}, {6.8f, 5.2f, 5.8f}, kWhite, kGlow);
   return m;
 }

@@ -101,6 +101,7 @@ struct CabShape {
   float dash;      // the height of the windscreen's foot above the floor
   float rake;      // how far the windscreen's top sits behind the front
   float doorBack;  // the door's rear edge behind the front
+  float wheel;     // the front axle, which the steps keep clear of
 };
 
 // The cab: a painted shell with a raked windscreen and a rounded roof edge,
@@ -151,10 +152,12 @@ void cab(MeshData& m, const CabShape& c) {
     m.box({x - 0.05f, sill - 0.05f, z - 0.08f}, {x + 0.05f, head - 0.02f, z + 0.04f}, kBlack);
     m.box({x - 0.045f, sill, z + 0.04f}, {x + 0.045f, head - 0.07f, z + 0.05f}, kGlass);
   }
-  // Two steps under the door.
+  // Two steps under the door, ahead of the front wheel.
+  const float stepRear = std::max(doorBack + 0.05f, c.wheel + 0.58f),
+              stepFront = std::min(stepRear + 0.4f, c.front - 0.27f);
   for (float y : {c.floor - 0.5f, c.floor - 0.15f})
-    pair(m, w - 0.3f, w + 0.01f, y, y + 0.06f, doorBack + 0.05f, doorBack + 0.55f, kAlloy);
-  pair(m, w - 0.05f, w + 0.01f, c.floor - 0.55f, c.floor, doorBack + 0.02f, doorBack + 0.06f, kBlack);
+    pair(m, w - 0.3f, w + 0.01f, y, y + 0.06f, stepRear, stepFront, kAlloy);
+  pair(m, w - 0.05f, w + 0.01f, c.floor - 0.55f, c.floor, stepRear - 0.04f, stepRear, kBlack);
 }
 
 // Two long frame rails under the body, from the bumper to the rear.
@@ -221,7 +224,7 @@ MeshData smallTruckModel(const ModelFit& fit) {
   const Axles axles{b.front - 1.05f, b.rear + 1.05f};
   const float w = b.halfWidth, cabLength = std::min(1.95f, (b.front - b.rear) * 0.36f);
   chassis(m, b.front - 0.2f, b.rear + 0.1f, b.bottom - 0.1f, 0.5f);
-  cab(m, {w, b.bottom - 0.15f, b.top + 0.45f, b.front, cabLength, 0.95f, 0.55f, 1.25f});
+  cab(m, {w, b.bottom - 0.15f, b.top + 0.45f, b.front, cabLength, 0.95f, 0.55f, 1.25f, axles.front});
   // The cab's roof marker lamps.
   for (float x : {-0.5f, 0.0f, 0.5f})
     m.box({x - 0.07f, b.top + 0.45f, b.front - 0.9f}, {x + 0.07f, b.top + 0.52f, b.front - 0.8f}, kAmber, kGlow);
@@ -257,10 +260,10 @@ MeshData tractorModel(const ModelFit& fit, TractorKind kind) {
   MeshData m;
   const bool tanker = kind == TractorKind::Tanker;
   const Body b = tanker ? bodyOf(fit, {2.5f, 1.7f, 10.0f}, 2.05f) : bodyOf(fit, {2.5f, 1.5f, 8.5f}, 1.95f);
-  const float w = b.halfWidth, cabLength = 2.55f, roof = b.top + 0.95f, back = b.front - cabLength;
+  const float w = b.halfWidth, cabLength = tanker ? 3.1f : 2.55f, roof = b.top + 0.95f, back = b.front - cabLength;
   const Axles axles{tanker ? b.front - 2.6f : b.front - 2.05f, tanker ? b.rear + 2.6f : b.rear + 2.05f};
   chassis(m, b.front - 0.3f, b.rear + 0.1f, b.bottom - 0.05f, 0.55f);
-  cab(m, {w, b.bottom, roof, b.front, cabLength, 1.05f, 0.28f, 1.4f});
+  cab(m, {w, b.bottom, roof, b.front, cabLength, 1.05f, 0.28f, 1.4f, axles.front});
   // The roof fairing rising behind the windscreen, with marker lamps.
   extrude(m,
           {{b.front - 0.55f, roof}, {back + 0.1f, roof}, {back + 0.1f, roof + 0.62f}, {b.front - 1.35f, roof + 0.55f}},
@@ -355,11 +358,11 @@ MeshData tankTrailerModel(const ModelFit& fit) {
   const float axis = deck + radius, z0 = b.rear + 0.45f, z1 = b.front - 0.5f;
   // The barrel with dished ends, its hoops and a band in the paint's shade.
   m.cylinder({0, axis, z0}, {0, axis, z1}, radius, kPaint, 20);
-  m.sphere({0, axis, z0}, {radius, radius, 0.35f}, kPaint, 16);
-  m.sphere({0, axis, z1}, {radius, radius, 0.35f}, kPaint, 16);
+  m.sphere({0, axis, z0}, {radius, radius, 0.35f}, kPaint, 12);
+  m.sphere({0, axis, z1}, {radius, radius, 0.35f}, kPaint, 12);
   m.cylinder({0, axis, z0 + 0.1f}, {0, axis, z1 - 0.1f}, radius + 0.005f, kPaint, 20);
   for (float z = z0 + 0.9f; z < z1 - 0.5f; z += (z1 - z0 - 1.8f) / 3)
-    m.cylinder({0, axis, z - 0.05f}, {0, axis, z + 0.05f}, radius + 0.03f, kAlloy, 20);
+    m.cylinder({0, axis, z - 0.05f}, {0, axis, z + 0.05f}, radius + 0.03f, kAlloy, 16);
   for (float side : {-1.0f, 1.0f}) {
     m.box({side * (radius + 0.01f) - 0.01f, axis - 0.22f, z0 + 0.2f},
           {side * (radius + 0.01f) + 0.01f, axis - 0.1f, z1 - 0.2f}, kPaintLow);
