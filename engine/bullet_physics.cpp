@@ -646,6 +646,7 @@ void BulletPhysics::Impl::rebuildBody(Entry& e) {
     root->addChildShape(p.pose, child.get());
     e.shapes.push_back(std::move(child));
   }
+  markClosedForm(*root);
   rb->setCollisionShape(root);
   e.mass = -1;  // mass properties follow the new shape in checkBody
   addToWorld(e);
@@ -729,6 +730,7 @@ void BulletPhysics::Impl::buildStatic(Entry& e) {
         t.setOrigin({-k.a + tx * (static_cast<float>(i) + 0.5f), 0, -k.c + tz * (static_cast<float>(j) + 0.5f)});
         compound->addChildShape(t, tile.get());
       }
+    markClosedForm(*compound);
     e.shapes.push_back(std::move(compound));
     e.shapes.push_back(std::move(tile));
   } else if (k.kind == 6) {
