@@ -78,11 +78,10 @@ const std::map<std::string, Rig>& levelRigs() {
 }
 
 TEST(TruckModels, StandInTheirCollidersFootprintClearOfTheirWheels) {
-  const std::map<std::string, Rig>& rigs = levelRigs();
-  for (const char* model : {"truck_small", "truck_big", "truck_tanker", "trailer", "tanker_trailer"}) {
+  // The nine trucks, each with its own build, and the two trailers.
+  ASSERT_EQ(levelRigs().size(), 11u);
+  for (const auto& [model, rig] : levelRigs()) {
     SCOPED_TRACE(model);
-    ASSERT_TRUE(rigs.count(model));
-    const Rig& rig = rigs.at(model);
     const MeshData mesh = buildModel(model, rig.fit);
     ASSERT_FALSE(mesh.indices.empty());
     const float halfWidth = rig.fit.size.x / 2, front = rig.fit.center.z + rig.fit.size.z / 2,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "engine/desktop/render/gltf_model.h"
 #include "engine/desktop/render/truck_models.h"
@@ -357,9 +358,6 @@ struct Entry {
   Builder build;
 };
 constexpr Entry kModels[] = {
-    {"truck_small", smallTruckModel},
-    {"truck_big", [](const ModelFit& f) { return tractorModel(f, TractorKind::Flatbed); }},
-    {"truck_tanker", [](const ModelFit& f) { return tractorModel(f, TractorKind::Tanker); }},
     {"trailer", flatTrailerModel},
     {"tanker_trailer", tankTrailerModel},
     {"crate", crate},
@@ -393,14 +391,38 @@ constexpr Entry kModels[] = {
     {"arrow", [](const ModelFit&) { return arrow(); }},
 };
 
+// A player's truck: "truck_small", "truck_big" or "truck_tanker", with the
+// truck's number (0 to 8) after it for that truck's build.
+struct TruckName {
+  std::string_view kind;
+  int build = 0;
+};
+std::optional<TruckName> truckName(std::string_view name) {
+  for (std::string_view kind : {"truck_small", "truck_big", "truck_tanker"}) {
+    if (name.substr(0, kind.size()) != kind) continue;
+    const std::string_view number = name.substr(kind.size());
+    if (number.empty()) return TruckName{kind, 0};
+    if (number.size() == 1 && number[0] >= '0' && number[0] <= '8') return TruckName{kind, number[0] - '0'};
+  }
+  return std::nullopt;
+}
+
+MeshData truck(const TruckName& t, const ModelFit& fit) {
+  const TruckBuild& build = truckBuild(t.build);
+  if (t.kind == "truck_small") return smallTruckModel(fit, build);
+  return tractorModel(fit, t.kind == "truck_big" ? TractorKind::Flatbed : TractorKind::Tanker, build);
+}
+
 }  // namespace
 
 bool knownModel(std::string_view name) {
-  return std::any_of(std::begin(kModels), std::end(kModels), [&](const Entry& e) { return e.name == name; }) ||
+  return truckName(name) ||
+         std::any_of(std::begin(kModels), std::end(kModels), [&](const Entry& e) { return e.name == name; }) ||
          ModelFiles::find(name);
 }
 
 MeshData buildModel(std::string_view name, const ModelFit& fit) {
+  if (const auto t = truckName(name)) return truck(*t, fit);
   for (const Entry& e : kModels)
     if (e.name == name) return e.build(fit);
   if (const MeshData* file = ModelFiles::find(name)) return fitted(*file, fit);
@@ -408,9 +430,10 @@ MeshData buildModel(std::string_view name, const ModelFit& fit) {
 }
 
 WheelLayout restingWheels(std::string_view model) {
-  if (model == "truck_small") return {true, 0.5f, 3.4f, 2.0f, 0, 0.4f};
-  if (model == "truck_big") return {true, 0.5f, 4.4f, 2.3f, 0, 0.4f};
-  if (model == "truck_tanker") return {true, 0.5f, 4.8f, 2.3f, 0, 0.4f};
+  const auto t = truckName(model);
+  if (t && t->kind == "truck_small") return {true, 0.5f, 3.4f, 2.0f, 0, 0.4f};
+  if (t && t->kind == "truck_big") return {true, 0.5f, 4.4f, 2.3f, 0, 0.4f};
+  if (t && t->kind == "truck_tanker") return {true, 0.5f, 4.8f, 2.3f, 0, 0.4f};
   if (model == "trailer" || model == "tanker_trailer") return {true, 0.5f, 1.4f, 2.3f, -3, 0.4f};
   return {};
 }

@@ -102,6 +102,7 @@ struct CabShape {
   float rake;      // how far the windscreen's top sits behind the front
   float doorBack;  // the door's rear edge behind the front
   float wheel;     // the front axle, which the steps keep clear of
+  const TruckBuild* build;
 };
 
 // The cab: a painted shell with a raked windscreen and a rounded roof edge,
@@ -116,7 +117,8 @@ void cab(MeshData& m, const CabShape& c) {
   // Lower body and pinstripe, just proud of the shell.
   const float belt = c.floor + c.dash * 0.55f;
   onSides(m, {{back, c.floor}, {c.front, c.floor}, {c.front, belt}, {back, belt}}, w, kPaintLow);
-  onSides(m, {{back, belt}, {c.front, belt}, {c.front, belt + 0.07f}, {back, belt + 0.07f}}, w + 0.002f, kPinstripe);
+  if (c.build->pinstripe)
+    onSides(m, {{back, belt}, {c.front, belt}, {c.front, belt + 0.07f}, {back, belt + 0.07f}}, w + 0.002f, kPinstripe);
   m.box({-w - 0.002f, c.floor, c.front}, {w + 0.002f, belt, c.front + 0.015f}, kPaintLow);
 
   // Windscreen, door windows with a quarter light, a rear window.
@@ -143,7 +145,15 @@ void cab(MeshData& m, const CabShape& c) {
   pair(m, w - lampW - 0.06f, w - 0.1f, c.floor + 0.28f, c.floor + 0.5f, c.front, c.front + 0.04f, kWhite, kGlow);
   pair(m, w - 0.1f, w + 0.01f, c.floor + 0.28f, c.floor + 0.5f, c.front - 0.02f, c.front + 0.035f, kAmber);
   // Bumper and the number plate on it.
-  m.box({-w - 0.03f, c.floor - 0.32f, c.front - 0.25f}, {w + 0.03f, c.floor + 0.08f, c.front + 0.12f}, kGrille);
+  m.box({-w - 0.03f, c.floor - 0.32f, c.front - 0.25f}, {w + 0.03f, c.floor + 0.08f, c.front + 0.12f},
+        c.build->chromeBumper ? kChrome : kGrille);
+  if (c.build->chromeBumper) {
+    // A bull bar: two uprights and a hoop rail before the grille.
+    for (float x : {-w * 0.55f, w * 0.55f})
+      m.cylinder({x, c.floor + 0.08f, c.front + 0.1f}, {x, dash - 0.05f, c.front + 0.16f}, 0.04f, kChrome, 6);
+    m.cylinder({-w * 0.55f, dash - 0.08f, c.front + 0.16f}, {w * 0.55f, dash - 0.08f, c.front + 0.16f}, 0.04f, kChrome,
+               6);
+  }
   m.box({-0.28f, c.floor - 0.22f, c.front + 0.12f}, {0.28f, c.floor - 0.06f, c.front + 0.135f}, kPlate);
   // Mirrors on arms at the front corners.
   for (float side : {-1.0f, 1.0f}) {
@@ -216,18 +226,45 @@ struct Axles {
   float front, rear, hub = 0.4f, radius = 0.5f;
 };
 
+// Roof fittings a build may carry: marker lamps across the front of the
+// roof, an amber beacon.
+void roofFittings(MeshData& m, const TruckBuild& build, float halfWidth, float roof, float z) {
+  if (build.markerLamps)
+    for (float x = -halfWidth + 0.5f; x < halfWidth - 0.4f; x += (halfWidth - 0.5f) * 2 / 3)
+      m.box({x - 0.07f, roof, z - 0.05f}, {x + 0.07f, roof + 0.07f, z + 0.05f}, kAmber, kGlow);
+  if (build.beacon) {
+    m.box({-0.15f, roof, z - 0.55f}, {0.15f, roof + 0.05f, z - 0.25f}, kBlack);
+    m.cylinder({0, roof + 0.05f, z - 0.4f}, {0, roof + 0.2f, z - 0.4f}, 0.1f, kAmber, 8, kGlow);
+  }
+}
+
 }  // namespace
 
-MeshData smallTruckModel(const ModelFit& fit) {
+const TruckBuild& truckBuild(int build) {
+  static constexpr TruckBuild kBuilds[] = {
+      {true, true, false, false, true},
+      {false, false, true, true, false},
+      {false, true, false, false, true},
+  };
+  return kBuilds[((build % 3) + 3) % 3];
+}
+
+MeshData smallTruckModel(const ModelFit& fit, const TruckBuild& build) {
   MeshData m;
   const Body b = bodyOf(fit, {2.2f, 1.1f, 5.5f}, 1.75f);
   const Axles axles{b.front - 1.05f, b.rear + 1.05f};
   const float w = b.halfWidth, cabLength = std::min(1.95f, (b.front - b.rear) * 0.36f);
   chassis(m, b.front - 0.2f, b.rear + 0.1f, b.bottom - 0.1f, 0.5f);
-  cab(m, {w, b.bottom - 0.15f, b.top + 0.45f, b.front, cabLength, 0.95f, 0.55f, 1.25f, axles.front});
-  // The cab's roof marker lamps.
-  for (float x : {-0.5f, 0.0f, 0.5f})
-    m.box({x - 0.07f, b.top + 0.45f, b.front - 0.9f}, {x + 0.07f, b.top + 0.52f, b.front - 0.8f}, kAmber, kGlow);
+  cab(m, {w, b.bottom - 0.15f, b.top + 0.45f, b.front, cabLength, 0.95f, 0.55f, 1.25f, axles.front, &build});
+  roofFittings(m, build, w, b.top + 0.45f, b.front - 0.85f);
+  if (!build.markerLamps && !build.beacon) {
+    // A roof spoiler over the cab instead.
+    extrude(m,
+            {{b.front - 0.8f, b.top + 0.45f},
+             {b.front - cabLength + 0.05f, b.top + 0.45f},
+             {b.front - cabLength + 0.05f, b.top + 0.8f}},
+            -w + 0.15f, w - 0.15f, kPaint);
+  }
 
   // The dropside bed: a timber deck on a steel frame, painted drop sides
   // with their hinges, a headboard with a window guard, a tailgate.
@@ -256,20 +293,29 @@ MeshData smallTruckModel(const ModelFit& fit) {
   return m;
 }
 
-MeshData tractorModel(const ModelFit& fit, TractorKind kind) {
+MeshData tractorModel(const ModelFit& fit, TractorKind kind, const TruckBuild& build) {
   MeshData m;
   const bool tanker = kind == TractorKind::Tanker;
   const Body b = tanker ? bodyOf(fit, {2.5f, 1.7f, 10.0f}, 2.05f) : bodyOf(fit, {2.5f, 1.5f, 8.5f}, 1.95f);
   const float w = b.halfWidth, cabLength = tanker ? 3.1f : 2.55f, roof = b.top + 0.95f, back = b.front - cabLength;
   const Axles axles{tanker ? b.front - 2.6f : b.front - 2.05f, tanker ? b.rear + 2.6f : b.rear + 2.05f};
   chassis(m, b.front - 0.3f, b.rear + 0.1f, b.bottom - 0.05f, 0.55f);
-  cab(m, {w, b.bottom, roof, b.front, cabLength, 1.05f, 0.28f, 1.4f, axles.front});
-  // The roof fairing rising behind the windscreen, with marker lamps.
-  extrude(m,
-          {{b.front - 0.55f, roof}, {back + 0.1f, roof}, {back + 0.1f, roof + 0.62f}, {b.front - 1.35f, roof + 0.55f}},
-          -w + 0.12f, w - 0.12f, kPaint);
-  for (float x : {-0.6f, -0.2f, 0.2f, 0.6f})
-    m.box({x - 0.07f, roof - 0.02f, b.front - 0.34f}, {x + 0.07f, roof + 0.05f, b.front - 0.26f}, kAmber, kGlow);
+  cab(m, {w, b.bottom, roof, b.front, cabLength, 1.05f, 0.28f, 1.4f, axles.front, &build});
+  if (build.fairing) {
+    // The roof fairing rising behind the windscreen.
+    extrude(
+        m, {{b.front - 0.55f, roof}, {back + 0.1f, roof}, {back + 0.1f, roof + 0.62f}, {b.front - 1.35f, roof + 0.55f}},
+        -w + 0.12f, w - 0.12f, kPaint);
+  } else {
+    // A light bar on posts over the windscreen and a pair of air horns.
+    pair(m, w - 0.45f, w - 0.4f, roof, roof + 0.22f, b.front - 0.6f, b.front - 0.55f, kBlack);
+    m.box({-w + 0.35f, roof + 0.22f, b.front - 0.66f}, {w - 0.35f, roof + 0.3f, b.front - 0.5f}, kBlack);
+    for (float x = -w + 0.55f; x < w - 0.45f; x += (w - 0.55f) / 2)
+      m.box({x - 0.12f, roof + 0.23f, b.front - 0.5f}, {x + 0.12f, roof + 0.29f, b.front - 0.48f}, kWhite, kGlow);
+    for (float x : {-0.35f, 0.35f})
+      m.cylinder({x, roof + 0.1f, b.front - 1.6f}, {x, roof + 0.1f, b.front - 1.0f}, 0.06f, kChrome, 8);
+  }
+  roofFittings(m, build, w, roof, b.front - 0.3f);
   // Side skirts with lockers between the cab's steps and the rear wheels;
   // the fuel tanks under them.
   const float skirtFront = back - 0.05f, skirtRear = axles.rear + 0.75f;
