@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -106,6 +107,39 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& k) {
     default: return std::make_unique<btEmptyShape>();
   }
 }
+
+// Bodies with more parts than this have their parts' tree built at once.
+// Bullet inserts a compound's parts one at a time, and a long row of parts
+// so inserted makes the tree a chain (a body of 10,000 parts took seconds
+// to build). Smaller bodies keep Bullet's own tree, and with it the order
+// their contacts come in.
+constexpr std::size_t kPartsInsertedOneByOne = 64;
+
+class ManyPartsCompound : public btCompoundShape {
+ public:
+  ManyPartsCompound() : btCompoundShape(false) {}
+
+  // The parts go in in bit-reversed order, so that a row laid in order
+  // fills both sides of every node, and the tree is then rebuilt top-down.
+  void buildTree() {
+    const int n = m_children.size();
+    int bits = 0;
+    while ((1 << bits) < n) ++bits;
+    m_dynamicAabbTree = new (btAlignedAlloc(sizeof(btDbvt), 16)) btDbvt();
+    for (int i = 0; i < (1 << bits); ++i) {
+      int index = 0;
+      for (int b = 0; b < bits; ++b)
+        if (i & (1 << b)) index |= 1 << (bits - 1 - b);
+      if (index >= n) continue;
+      btCompoundShapeChild& child = m_children[index];
+      btVector3 lo, hi;
+      child.m_childShape->getAabb(child.m_transform, lo, hi);
+      child.m_node = m_dynamicAabbTree->insert(btDbvtVolume::FromMM(lo, hi),
+                                               reinterpret_cast<void*>(static_cast<std::intptr_t>(index)));
+    }
+    m_dynamicAabbTree->optimizeTopDown(8);
+  }
+};
 
 // Bit for bit: float comparison would call a NaN pose changed every time.
 bool sameTransform(const btTransform& a, const btTransform& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -644,7 +678,12 @@ void BulletPhysics::Impl::rebuildBody(Entry& e) {
   btRigidBody* rb = e.rigid();
   removeFromWorld(e);
   e.shapes.clear();
-  auto compound = std::make_unique<btCompoundShape>();
+  const bool many = e.pieces.size() > kPartsInsertedOneByOne;
+  std::unique_ptr<btCompoundShape> compound;
+  if (many)
+    compound = std::make_unique<ManyPartsCompound>();
+  else
+    compound = std::make_unique<btCompoundShape>();
   btCompoundShape* root = compound.get();
   e.shapes.push_back(std::move(compound));
   for (const Entry::Piece& p : e.pieces) {
@@ -652,6 +691,7 @@ void BulletPhysics::Impl::rebuildBody(Entry& e) {
     root->addChildShape(p.pose, child.get());
     e.shapes.push_back(std::move(child));
   }
+  if (many) static_cast<ManyPartsCompound*>(root)->buildTree();
   markClosedForm(*root);
   rb->setCollisionShape(root);
   e.mass = -1;  // mass properties follow the new shape in checkBody
