@@ -48,8 +48,10 @@ void DriveHud::describe(TypeBuilder<DriveHud>& t) {
       .field("messageSeconds", &DriveHud::messageSeconds);
 }
 
+int DriveHud::clockSeconds(float seconds) { return static_cast<int>(std::ceil(std::max(0.0f, seconds) - 1e-3f)); }
+
 std::string DriveHud::clockText(float seconds) {
-  const int whole = static_cast<int>(std::ceil(std::max(0.0f, seconds) - 1e-3f));
+  const int whole = clockSeconds(seconds);
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d", std::min(whole / 60, 99), whole % 60);
   return text;
@@ -75,8 +77,9 @@ float DriveHud::levelSeconds(const LevelRunManager& r) {
 }
 
 void DriveHud::onFrame() {
-  showDriving();
-  showMarker();
+  SceneObject* t = truck();
+  showDriving(t);
+  showMarker(t);
   showHitch();
   showOutcome();
   if (messageLeft_ > 0 && (messageLeft_ -= clock().deltaTime()) <= 0)
@@ -90,26 +93,39 @@ void DriveHud::say(const std::string& text) {
   messageLeft_ = messageSeconds;
 }
 
-void DriveHud::showDriving() {
-  if (LevelRunManager* r = runManager(); r && countdown.get())
-    countdown->text = clockText(r->startTimer() || r->isFail || r->isComp ? r->m_leftTime : levelSeconds(*r));
-  SceneObject* t = truck();
+// Each label's text is made again only when the figure it shows changed:
+// the HUD runs every frame, its figures change a few times a second.
+void DriveHud::showDriving(SceneObject* t) {
+  if (LevelRunManager* r = runManager(); r && countdown.get()) {
+    const float left = r->startTimer() || r->isFail || r->isComp ? r->m_leftTime : levelSeconds(*r);
+    if (const int whole = clockSeconds(left); whole != shown_.clock || countdown->text.empty()) {
+      shown_.clock = whole;
+      countdown->text = clockText(left);
+    }
+  }
   const auto* controller = t ? t->get<VehicleDriveController>() : nullptr;
-  if (controller && speed.get())
-    speed->text = std::to_string(static_cast<int>(std::lround(std::fabs(controller->forwardSpeed) * 3.6f))) + " km/h";
+  if (controller && speed.get()) {
+    const long kmh = std::lround(std::fabs(controller->forwardSpeed) * 3.6f);
+    if (kmh != shown_.kmh || speed->text.empty()) {
+      shown_.kmh = kmh;
+      speed->text = std::to_string(kmh) + " km/h";
+    }
+  }
   if (controller && gear.get()) gear->text = gearText(controller->gear);
   const auto* hitCounter = t ? t->get<TruckController>() : nullptr;
   if (hitCounter && hits.get()) {
     if (allowance_ < 0) allowance_ = hitCounter->hit;
     const int taken = std::clamp(allowance_ - hitCounter->hit, 0, allowance_);
-    hits->text = "Hits " + std::to_string(taken) + "/" + std::to_string(allowance_);
+    if (taken != shown_.taken || hits->text.empty()) {
+      shown_.taken = taken;
+      hits->text = "Hits " + std::to_string(taken) + "/" + std::to_string(allowance_);
+    }
   }
 }
 
 // The arrow points from the truck's nose to the nearest marker showing; the
 // marker it pointed at going away is a marker passed.
-void DriveHud::showMarker() {
-  SceneObject* t = truck();
+void DriveHud::showMarker(SceneObject* t) {
   SceneObject* nearest = nullptr;
   std::string tag;
   float best = 1e30f;

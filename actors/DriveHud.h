@@ -40,8 +40,8 @@ class DriveHud : public ScriptComponent {
   [[nodiscard]] static const char* gearText(int gear);
 
  private:
-  void showDriving();
-  void showMarker();
+  void showDriving(SceneObject* t);
+  void showMarker(SceneObject* t);
   void showHitch();
   void showOutcome();
   void say(const std::string& text);
@@ -49,6 +49,8 @@ class DriveHud : public ScriptComponent {
   [[nodiscard]] SceneObject* truck() const;
   [[nodiscard]] LevelRunManager* runManager() const;
   [[nodiscard]] static float levelSeconds(const LevelRunManager& r);
+  // The whole seconds "clockText" shows.
+  [[nodiscard]] static int clockSeconds(float seconds);
 
   Ref<SceneObject> marker_;  // the marker the arrow points at
   std::string markerTag_;
@@ -56,6 +58,12 @@ class DriveHud : public ScriptComponent {
   bool outcomeShown_ = false;
   int allowance_ = -1;  // the parking truck's hit allowance when first seen
   float messageLeft_ = 0;
+  // What the labels show now, so that unchanged text is not made again.
+  struct Shown {
+    int clock = -1;
+    long kmh = -1;
+    int taken = -1;
+  } shown_;
 };
 
 }  // namespace hauler

@@ -60,7 +60,12 @@ LevelRunProbe gameLevelProbe() {
   return probe;
 }
 
-std::optional<ReplayToPlay> readReplayToPlay(const Options& options, std::ostream& err) {
+namespace {
+
+// The recording of `options`, if it fits this build and content, and the
+// options it plays with: its seed and, so that a player's save is never
+// touched, an empty store.
+std::optional<Replay> readFitting(const Options& options, Options& played, std::ostream& err) {
   std::string error;
   std::optional<Replay> replay = Replay::read(options.replay, error);
   if (!replay) {
@@ -76,32 +81,48 @@ std::optional<ReplayToPlay> readReplayToPlay(const Options& options, std::ostrea
     err << "hauler: --replay " << options.replay << ": " << why << "\n";
     return std::nullopt;
   }
-  Options played = options;
+  played = options;
   played.seed = replay->start.seed;
   played.contentDir = content.string();
-  // A recording plays from an empty store: a player's save is never touched.
   played.dataDir.clear();
-  return ReplayToPlay{std::move(*replay), std::move(played)};
+  return replay;
 }
 
-bool startReplay(Runtime& runtime, const Replay& replay, std::ostream& err) {
-  MainMenu::levelNo = replay.start.level;
-  MainMenu::Carnum = replay.start.truck;
+}  // namespace
+
+ReplayRun::ReplayRun(Replay replay, std::string file) : replay_(std::move(replay)), file_(std::move(file)) {}
+ReplayRun::~ReplayRun() = default;
+
+std::unique_ptr<ReplayRun> ReplayRun::start(const Options& options, std::ostream& err) {
+  Options played;
+  std::optional<Replay> replay = readFitting(options, played, err);
+  if (!replay) return nullptr;
+  std::unique_ptr<ReplayRun> run(new ReplayRun(std::move(*replay), options.replay));
+  run->runtime_ =
+      makeGameRuntime(played, SaveData::OnlyWhenGiven, printLogLines(err, logLevel(options, LogLevel::Warning)), err);
+  if (!loadContent(*run->runtime_, played, err)) return nullptr;
+  MainMenu::levelNo = run->replay_.start.level;
+  MainMenu::Carnum = run->replay_.start.truck;
   std::string error;
-  if (!runtime.world().loadSceneNow(replay.start.scene, error)) {
+  if (!run->runtime_->world().loadSceneNow(run->replay_.start.scene, error)) {
     err << "hauler: --replay: " << error << "\n";
-    return false;
+    return nullptr;
   }
-  return true;
+  run->player_.emplace(*run->runtime_, run->replay_);
+  return run;
 }
 
-int reportReplayEnd(const Replay& replay, const std::string& file, std::ostream& out, std::ostream& err) {
+int ReplayRun::report(std::ostream& out, std::ostream& err) const {
+  if (!player_->error().empty()) {
+    err << "hauler: --replay " << file_ << ": " << player_->error() << "\n";
+    return 1;
+  }
   const ReplayEnd end = endOf(levelState());
-  out << "replay: " << replay.start.scene << " level " << replay.start.level << ", " << replay.frameCount
+  out << "replay: " << replay_.start.scene << " level " << replay_.start.level << ", " << replay_.frameCount
       << " frames: " << end.outcome << ", truck at " << positionText(end.truck) << "\n";
-  if (end.outcome != replay.end.outcome || !(end.truck == replay.end.truck)) {
-    err << "hauler: --replay " << file << ": the run ended otherwise than recorded (" << replay.end.outcome
-        << ", truck at " << positionText(replay.end.truck) << ")\n";
+  if (end.outcome != replay_.end.outcome || !(end.truck == replay_.end.truck)) {
+    err << "hauler: --replay " << file_ << ": the run ended otherwise than recorded (" << replay_.end.outcome
+        << ", truck at " << positionText(replay_.end.truck) << ")\n";
     return 1;
   }
   out << "replay: as recorded\n";
@@ -148,20 +169,12 @@ int runRecorded(const Options& options, std::ostream& out, std::ostream& err) {
 }
 
 int runReplay(const Options& options, std::ostream& out, std::ostream& err) {
-  const std::optional<ReplayToPlay> toPlay = readReplayToPlay(options, err);
-  if (!toPlay) return 1;
-  const std::unique_ptr<Runtime> game = makeGameRuntime(toPlay->played, SaveData::OnlyWhenGiven,
-                                                        printLogLines(err, logLevel(options, LogLevel::Warning)), err);
-  Runtime& runtime = *game;
-  if (!loadContent(runtime, toPlay->played, err) || !startReplay(runtime, toPlay->replay, err)) return 1;
-  ReplayPlayer player(runtime, toPlay->replay);
-  while (!player.finished() && player.error().empty() && host::stopRequested() == 0) runtime.step();
+  const std::unique_ptr<ReplayRun> run = ReplayRun::start(options, err);
+  if (!run) return 1;
+  while (!run->player().finished() && run->player().error().empty() && host::stopRequested() == 0)
+    run->runtime().step();
   if (host::stopRequested() != 0) return stopStatus();
-  if (!player.error().empty()) {
-    err << "hauler: --replay " << options.replay << ": " << player.error() << "\n";
-    return 1;
-  }
-  return reportReplayEnd(toPlay->replay, options.replay, out, err);
+  return run->report(out, err);
 }
 
 }  // namespace hauler

@@ -8,6 +8,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/options.h"
 #include "engine/replay.h"
@@ -21,19 +22,35 @@ class Runtime;
 // stands as its run manager says.
 [[nodiscard]] LevelRunProbe gameLevelProbe();
 
-// A recording read and found to fit this build and content, with the
-// options to play it with (its seed, empty save data); nullopt after
-// saying why on `err`.
-struct ReplayToPlay {
-  Replay replay;
-  Options played;
+// A recording set up to play back: its own runtime (the recording's seed,
+// an empty store) with the recorded level loaded as it started, and the
+// player that feeds it the recorded input frame by frame. Headless and
+// windowed playback share it; only how the frames are stepped differs.
+class ReplayRun {
+ public:
+  // The recording of options.replay, read and found to fit this build and
+  // content, and started; nullptr after saying why on `err`.
+  [[nodiscard]] static std::unique_ptr<ReplayRun> start(const Options& options, std::ostream& err);
+  ReplayRun(const ReplayRun&) = delete;
+  ReplayRun& operator=(const ReplayRun&) = delete;
+  ~ReplayRun();
+
+  [[nodiscard]] Runtime& runtime() { return *runtime_; }
+  [[nodiscard]] const Replay& replay() const { return replay_; }
+  [[nodiscard]] const ReplayPlayer& player() const { return *player_; }
+  // How the played-back run ended against the recording, said on `out` or
+  // `err`: 0 when as recorded, 1 when a recorded button was missing or the
+  // run ended otherwise.
+  [[nodiscard]] int report(std::ostream& out, std::ostream& err) const;
+
+ private:
+  ReplayRun(Replay replay, std::string file);
+
+  Replay replay_;
+  std::string file_;
+  std::unique_ptr<Runtime> runtime_;
+  std::optional<ReplayPlayer> player_;
 };
-[[nodiscard]] std::optional<ReplayToPlay> readReplayToPlay(const Options& options, std::ostream& err);
-// Loads the recording's level scene as it started; false after saying why.
-bool startReplay(Runtime& runtime, const Replay& replay, std::ostream& err);
-// Reports how the played-back run ended against the recording: 0 when as
-// recorded, 1 otherwise.
-int reportReplayEnd(const Replay& replay, const std::string& file, std::ostream& out, std::ostream& err);
 // Writes a recording to `file` and says so on `out`; the exit status.
 int writeRecording(const Replay& replay, const std::filesystem::path& file, std::ostream& out, std::ostream& err);
 

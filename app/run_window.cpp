@@ -40,37 +40,29 @@ std::unique_ptr<DesktopWindow> openWindow(const Options& options, const std::fil
 // Plays options.replay in the window, the player's input kept out.
 int playReplay(const Options& options, DesktopWindow& window, const std::filesystem::path& content, std::ostream& out,
                std::ostream& err) {
-  const std::optional<ReplayToPlay> toPlay = readReplayToPlay(options, err);
-  if (!toPlay) return 1;
-  const std::unique_ptr<Runtime> game = makeGameRuntime(toPlay->played, SaveData::OnlyWhenGiven,
-                                                        printLogLines(err, logLevel(options, LogLevel::Warning)), err);
-  Runtime& runtime = *game;
-  if (!loadContent(runtime, toPlay->played, err) || !startReplay(runtime, toPlay->replay, err)) return 1;
-  ReplayPlayer player(runtime, toPlay->replay);
+  const std::unique_ptr<ReplayRun> run = ReplayRun::start(options, err);
+  if (!run) return 1;
   SessionOptions so{content, true, options.stats};
   so.playback = true;
-  DesktopSession session(runtime, window, so);
+  DesktopSession session(run->runtime(), window, so);
   std::string error;
-  const bool ok = session.runFrames(toPlay->replay.frameCount, options.screenshot, error);
+  const bool ok = session.runFrames(run->replay().frameCount, options.screenshot, error);
   if (!ok) err << "hauler: " << error << "\n";
   if (options.stats) out << session.stats().report();
   if (!ok) return 1;
   if (host::stopRequested() != 0) return stopStatus();
-  if (!player.error().empty()) {
-    err << "hauler: --replay " << options.replay << ": " << player.error() << "\n";
-    return 1;
-  }
   // Closed before the end: the run was not seen out.
-  if (!player.finished()) {
+  if (!run->player().finished() && run->player().error().empty()) {
     err << "hauler: --replay " << options.replay << ": the window closed before the recording's end\n";
     return 1;
   }
-  return reportReplayEnd(toPlay->replay, options.replay, out, err);
+  return run->report(out, err);
 }
 
 }  // namespace
 
 std::optional<int> runWindowed(const Options& options, std::ostream& out, std::ostream& err) {
+  const auto launched = std::chrono::steady_clock::now();
   std::string error;
   const std::filesystem::path content = contentFolder(options, &error);
   if (content.empty()) {
@@ -86,7 +78,7 @@ std::optional<int> runWindowed(const Options& options, std::ostream& out, std::o
       makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(err, logLevel(options, LogLevel::Info)), err);
   Runtime& runtime = *game;
   // The player's level runs, kept in memory for the completion panel.
-  RunKeeper runs(runtime, gameLevelProbe(), engineId(), contentHash(content),
+  RunKeeper runs(runtime, gameLevelProbe(), engineId(), contentHashLater(content),
                  options.dataDir.empty() ? defaultDataDir() : std::filesystem::path(options.dataDir));
 
   const auto startTime = std::chrono::steady_clock::now();
@@ -100,6 +92,7 @@ std::optional<int> runWindowed(const Options& options, std::ostream& out, std::o
   session.setAdObserver([&runs](AdAction action) { runs.adAction(action); });
   session.stats().loadMs = startMs;
   session.stats().sceneMs = startMs;
+  session.stats().launched = launched;
   const bool ok = session.run(seconds, options.screenshot, error);
   if (!ok) err << "hauler: " << error << "\n";
   saveOnExit(runtime, err);

@@ -11,6 +11,8 @@
 #include "app/game_components.h"
 #include "bot/Autopilot.h"
 #include "engine/bullet_physics.h"
+#include "engine/content_file.h"
+#include "engine/json_document.h"
 #include "engine/runtime.h"
 #include "menus/MainMenu.h"
 #include "missions/GameManager.h"
@@ -75,6 +77,36 @@ void BM_RealLevelLoadFromFile(benchmark::State& state) {
     if (!startLevel(*rt, level++ % 60)) state.SkipWithError("the GamePlay scene did not start");
 }
 BENCHMARK(BM_RealLevelLoadFromFile)->Unit(benchmark::kMillisecond);
+
+// Reading and parsing a scene file alone, nothing built. Arg: 0 the city
+// scene GamePlay.json, 1 the offroad scene (terrain samples: mostly numbers).
+void BM_RealSceneParse(benchmark::State& state) {
+  const char* file = state.range(0) == 0 ? "scenes/GamePlay.json" : "scenes/GamePlayOffroad.json";
+  for (auto _ : state) {
+    const ContentFile read = readContentFile(contentDir(), file, kMaxJsonFileBytes);
+    JsonDocument doc;
+    std::string error;
+    if (!read.ok() || !doc.parse(read.bytes, file, error)) state.SkipWithError("the scene file did not parse");
+    benchmark::DoNotOptimize(doc.root());
+  }
+}
+BENCHMARK(BM_RealSceneParse)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The first level of a run, as a window starts it with --level city:0: a
+// fresh game, the city scene read, parsed and built once, level 0 copied
+// from it, its first frame and the briefing's "Ok".
+void BM_RealFirstLevelLoad(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto rt = gameRuntime(true);
+    state.ResumeTiming();
+    if (!startLevel(*rt, 0)) state.SkipWithError("the GamePlay scene did not start");
+    state.PauseTiming();
+    rt.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RealFirstLevelLoad)->Unit(benchmark::kMillisecond);
 
 // A level switch: the next city level copied from the scene's prototype,
 // the previous one torn down, its first frame run.

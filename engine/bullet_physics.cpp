@@ -646,6 +646,7 @@ void BulletPhysics::Impl::rebuildBody(Entry& e) {
     root->addChildShape(p.pose, child.get());
     e.shapes.push_back(std::move(child));
   }
+  markClosedForm(*root);
   rb->setCollisionShape(root);
   e.mass = -1;  // mass properties follow the new shape in checkBody
   addToWorld(e);
@@ -729,6 +730,7 @@ void BulletPhysics::Impl::buildStatic(Entry& e) {
         t.setOrigin({-k.a + tx * (static_cast<float>(i) + 0.5f), 0, -k.c + tz * (static_cast<float>(j) + 0.5f)});
         compound->addChildShape(t, tile.get());
       }
+    markClosedForm(*compound);
     e.shapes.push_back(std::move(compound));
     e.shapes.push_back(std::move(tile));
   } else if (k.kind == 6) {
@@ -790,6 +792,11 @@ void BulletPhysics::Impl::poseStatic(Entry& e) {
   dynamics.updateSingleAabb(e.co.get());
 }
 
+// What stands still (static solids, triggers that follow no body) is only
+// in the broadphase, never in the world's list of objects: Bullet walks that
+// list several times a step (bounds, islands, kinematic state), and a city's
+// thousands of statics would cost that walk every step for nothing. Pairs,
+// contacts and rays all come from the broadphase, so they meet it as before.
 void BulletPhysics::Impl::addToWorld(Entry& e) {
   e.co->setUserPointer(&e);
   // What stands still sleeps: its bounds are not recomputed every step.
@@ -799,22 +806,33 @@ void BulletPhysics::Impl::addToWorld(Entry& e) {
     dynamics.addRigidBody(e.rigid(), kGroupBody, kAll);
     return;
   }
-  if (e.kind == Entry::Kind::Trigger) {
+  if (e.kind == Entry::Kind::Trigger)
     e.co->setCollisionFlags(e.co->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    if (e.body)
-      dynamics.addCollisionObject(e.co.get(), kGroupBodyTrigger, kAll);
-    else
-      dynamics.addCollisionObject(e.co.get(), kGroupStaticTrigger, kAll ^ kGroupStatic ^ kGroupStaticTrigger);
+  if (e.kind == Entry::Kind::Trigger && e.body) {
+    dynamics.addCollisionObject(e.co.get(), kGroupBodyTrigger, kAll);
     return;
   }
-  dynamics.addCollisionObject(e.co.get(), kGroupStatic, kAll ^ kGroupStatic ^ kGroupStaticTrigger);
+  const int group = e.kind == Entry::Kind::Trigger ? kGroupStaticTrigger : kGroupStatic;
+  btVector3 lo, hi;
+  e.co->getCollisionShape()->getAabb(e.co->getWorldTransform(), lo, hi);
+  e.co->setBroadphaseHandle(broadphase.createProxy(lo, hi, e.co->getCollisionShape()->getShapeType(), e.co.get(), group,
+                                                   kAll ^ kGroupStatic ^ kGroupStaticTrigger, &dispatcher));
 }
 
 void BulletPhysics::Impl::removeFromWorld(Entry& e) {
-  if (e.kind == Entry::Kind::Body)
+  if (e.kind == Entry::Kind::Body) {
     dynamics.removeRigidBody(e.rigid());
-  else
+    return;
+  }
+  if (e.co->getWorldArrayIndex() >= 0) {
     dynamics.removeCollisionObject(e.co.get());
+    return;
+  }
+  if (btBroadphaseProxy* proxy = e.co->getBroadphaseHandle()) {
+    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
+    broadphase.destroyProxy(proxy, &dispatcher);
+    e.co->setBroadphaseHandle(nullptr);
+  }
 }
 
 // ------------------------------------------------------------ after the step

@@ -1,6 +1,7 @@
 #include "engine/bullet_ray.h"
 
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 
 #include <cmath>
 #include <utility>
@@ -59,13 +60,38 @@ bool closedForm(const btCollisionShape& shape) {
   return type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE;
 }
 
-bool closedFormThrough(const btCollisionShape& shape) {
-  if (closedForm(shape)) return true;
-  if (shape.getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
-  const auto& compound = static_cast<const btCompoundShape&>(shape);
+// A compound's second user index: what markClosedForm found.
+constexpr int kPartsClosedForm = 1, kPartsNotClosedForm = 2;
+
+bool partsClosedForm(const btCompoundShape& compound) {
   for (int i = 0; i < compound.getNumChildShapes(); ++i)
     if (!closedForm(*compound.getChildShape(i))) return false;
   return true;
+}
+
+bool closedFormThrough(const btCollisionShape& shape) {
+  if (closedForm(shape)) return true;
+  if (shape.getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+  const int mark = shape.getUserIndex2();
+  if (mark == kPartsClosedForm || mark == kPartsNotClosedForm) return mark == kPartsClosedForm;
+  return partsClosedForm(static_cast<const btCompoundShape&>(shape));
+}
+
+// The walk btDbvtBroadphase::rayTest makes, both sets in the same order,
+// on a stack kept per thread: Bullet's own (thread-safe) build allocates one
+// for every ray, which cost more than the walk itself.
+void walkBroadphase(btDbvtBroadphase& broadphase, const btVector3& from, const btVector3& to,
+                    btBroadphaseRayCallback& callback) {
+  struct Leaves : btDbvt::ICollide {
+    btBroadphaseRayCallback* callback = nullptr;
+    void Process(const btDbvtNode* leaf) override { callback->process(static_cast<const btDbvtProxy*>(leaf->data)); }
+  } leaves;
+  leaves.callback = &callback;
+  thread_local btAlignedObjectArray<const btDbvtNode*> stack;
+  const btVector3 noBounds(0, 0, 0);
+  for (const btDbvt& set : broadphase.m_sets)
+    set.rayTestInternal(set.m_root, from, to, callback.m_rayDirectionInverse, callback.m_signs, callback.m_lambda_max,
+                        noBounds, noBounds, stack, leaves);
 }
 
 class Walk : public btBroadphaseRayCallback {
@@ -175,11 +201,18 @@ class Walk : public btBroadphaseRayCallback {
 
 }  // namespace
 
+void markClosedForm(btCompoundShape& compound) {
+  compound.setUserIndex2(partsClosedForm(compound) ? kPartsClosedForm : kPartsNotClosedForm);
+}
+
 bool closestRayHit(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
                    ClosestRayHit& hit) {
   hit = ClosestRayHit{};
   Walk walk(from, to, filter, hit);
-  world.getBroadphase()->rayTest(from, to, walk);
+  if (auto* dbvt = dynamic_cast<btDbvtBroadphase*>(world.getBroadphase()))
+    walkBroadphase(*dbvt, from, to, walk);
+  else
+    world.getBroadphase()->rayTest(from, to, walk);
   return hit.object != nullptr;
 }
 

@@ -26,6 +26,11 @@ class RayFilter {
   [[nodiscard]] virtual bool passesOver(const btCollisionObject& /*object*/, int /*part*/) const { return false; }
 };
 
+// Records in a finished compound (in its second user index) whether all its
+// parts are boxes and spheres, so that rays need not look at every part's
+// kind each time they reach it. A compound changed afterwards is marked again.
+void markClosedForm(btCompoundShape& compound);
+
 // False when nothing accepted lies on the ray; `hit` holds the closest hit.
 bool closestRayHit(btCollisionWorld& world, const btVector3& from, const btVector3& to, const RayFilter& filter,
                    ClosestRayHit& hit);

@@ -1,15 +1,12 @@
 #include "engine/scene_file.h"
 
-#include <functional>
-#include <nlohmann/json.hpp>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/json_document.h"
 #include "platform/world.h"
 
 namespace hauler {
-
-using nlohmann::json;
 
 namespace {
 
@@ -19,66 +16,105 @@ struct LoadError {
   std::string message;
 };
 
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class T>
+using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
+
+// Ids are views into the parsed document. A reference by path is looked up
+// among the file's own objects when it is met (few are), not indexed.
 struct Context {
   std::string file;
   World& world;
-  std::unordered_map<std::string, SceneObject*> byId;
-  std::unordered_map<std::string, SceneObject*> byPath;
-  std::unordered_map<std::string, SoundClip> sounds;
-  std::unordered_map<std::string, Sprite> sprites;
-  std::unordered_map<std::string, Material> materials;
+  std::unordered_map<std::string_view, SceneObject*> byId;
+  std::vector<SceneObject*> roots;  // the file's top objects, in order
+  TextMap<SoundClip> sounds;
+  TextMap<Sprite> sprites;
+  TextMap<Material> materials;
 };
+
+// The object's path of names from its root ("Canvas/PausePanal").
+std::string pathOf(const SceneObject& o) { return o.parent() ? pathOf(*o.parent()) + "/" + o.name() : o.name(); }
+
+// The first object in creation order (depth first) at or below `o` whose
+// path from `o` is `path`. A name may hold a '/' itself, so each name is
+// matched as a prefix of what is left of the path.
+SceneObject* findByPath(SceneObject& o, std::string_view path) {
+  const std::string& name = o.name();
+  if (path.size() < name.size() || path.compare(0, name.size(), name) != 0) return nullptr;
+  if (path.size() == name.size()) return &o;
+  if (path[name.size()] != '/') return nullptr;
+  const std::string_view rest = path.substr(name.size() + 1);
+  for (int c = 0; c < o.childCount(); ++c)
+    if (SceneObject* found = findByPath(*o.child(c), rest)) return found;
+  return nullptr;
+}
+
+// Where a fault lies, put into words only when there is a fault.
+std::string objectPlace(const Context& ctx, const SceneObject& o) { return ctx.file + ": object '" + pathOf(o) + "'"; }
+std::string componentPlace(const Context& ctx, const SceneObject& o, std::string_view type) {
+  return objectPlace(ctx, o) + ", component '" + std::string(type) + "'";
+}
 
 class JsonFieldSource : public FieldSource {
  public:
-  JsonFieldSource(const json& value, Context& ctx, std::string* error) : value_(value), ctx_(ctx), error_(error) {}
+  JsonFieldSource(JsonValue value, Context& ctx, std::string* error) : value_(value), ctx_(ctx), error_(error) {}
 
   bool readBool(bool& out) override {
-    if (!value_.is_boolean()) return wrong("expected true or false");
-    out = value_.get<bool>();
+    if (!value_.isBool()) return wrong("expected true or false");
+    out = value_.boolean();
     return true;
   }
   bool readNumber(double& out) override {
-    if (!value_.is_number()) return wrong("expected a number");
-    out = value_.get<double>();
+    if (!value_.isNumber()) return wrong("expected a number");
+    out = value_.number();
     return true;
   }
   bool readText(std::string& out) override {
-    if (!value_.is_string()) return wrong("expected text");
-    out = value_.get<std::string>();
+    if (!value_.isString()) return wrong("expected text");
+    out = value_.text();
     return true;
   }
   bool readObject(SceneObject*& out) override {
-    if (value_.is_null()) {
+    if (value_.isNull()) {
       out = nullptr;
       return true;
     }
-    if (!value_.is_string()) return wrong("expected an object id or path, or null");
-    const auto& key = value_.get_ref<const std::string&>();
+    if (!value_.isString()) return wrong("expected an object id or path, or null");
+    const std::string_view key = value_.text();
     if (auto it = ctx_.byId.find(key); it != ctx_.byId.end()) {
       out = it->second;
       return true;
     }
-    if (auto it = ctx_.byPath.find(key); it != ctx_.byPath.end()) {
-      out = it->second;
-      return true;
-    }
-    return wrong("no object with id or path '" + key + "' in this scene");
+    for (SceneObject* root : ctx_.roots)
+      if (SceneObject* found = findByPath(*root, key)) {
+        out = found;
+        return true;
+      }
+    return wrong("no object with id or path '" + std::string(key) + "' in this scene");
   }
   bool readSound(SoundClip& out) override { return readAsset(ctx_.sounds, out, "sound"); }
   bool readSprite(Sprite& out) override { return readAsset(ctx_.sprites, out, "sprite"); }
   bool readMaterial(Material& out) override { return readAsset(ctx_.materials, out, "material"); }
 
-  int arraySize() override { return value_.is_array() ? static_cast<int>(value_.size()) : -1; }
+  int arraySize() override { return value_.isArray() ? static_cast<int>(value_.size()) : -1; }
   FieldSource& element(int index) override {
-    children_.push_back(std::make_unique<JsonFieldSource>(value_.at(static_cast<std::size_t>(index)), ctx_, error_));
+    // Fields read their elements in order: walk on from the last one.
+    const auto i = static_cast<std::size_t>(index);
+    if (cursor_ && i == cursorIndex_ + 1)
+      cursor_ = cursor_.next();
+    else
+      cursor_ = value_.at(i);
+    cursorIndex_ = i;
+    children_.push_back(std::make_unique<JsonFieldSource>(cursor_, ctx_, error_));
     return *children_.back();
   }
   FieldSource* member(std::string_view name) override {
-    if (!value_.is_object()) return nullptr;
-    auto it = value_.find(std::string(name));
-    if (it == value_.end()) return nullptr;
-    children_.push_back(std::make_unique<JsonFieldSource>(*it, ctx_, error_));
+    const JsonValue m = value_.member(name);
+    if (!m) return nullptr;
+    children_.push_back(std::make_unique<JsonFieldSource>(m, ctx_, error_));
     return children_.back().get();
   }
   void fail(std::string message) override {
@@ -91,119 +127,130 @@ class JsonFieldSource : public FieldSource {
     return false;
   }
   template <class A>
-  bool readAsset(const std::unordered_map<std::string, A>& table, A& out, const char* kind) {
-    if (value_.is_null()) {
+  bool readAsset(const TextMap<A>& table, A& out, const char* kind) {
+    if (value_.isNull()) {
       out = A{};
       return true;
     }
-    if (!value_.is_string()) return wrong(std::string("expected the name of a ") + kind + " asset, or null");
-    auto it = table.find(value_.get<std::string>());
-    if (it == table.end()) return wrong(std::string("no ") + kind + " asset named '" + value_.get<std::string>() + "'");
+    if (!value_.isString()) return wrong(std::string("expected the name of a ") + kind + " asset, or null");
+    auto it = table.find(value_.text());
+    if (it == table.end())
+      return wrong(std::string("no ") + kind + " asset named '" + std::string(value_.text()) + "'");
     out = it->second;
     return true;
   }
 
-  const json& value_;
+  JsonValue value_;
   Context& ctx_;
   std::string* error_;
+  JsonValue cursor_;
+  std::size_t cursorIndex_ = 0;
   std::vector<std::unique_ptr<JsonFieldSource>> children_;
 };
 
 [[noreturn]] void fail(const std::string& message) { throw LoadError{message}; }
 
-const json* optionalMember(const json& o, const char* name) {
-  auto it = o.find(name);
-  return it == o.end() ? nullptr : &*it;
-}
-
-Vec3 readVec3Member(const json& o, const char* name, Vec3 fallback, const std::string& where) {
-  const json* v = optionalMember(o, name);
+// `where` is called for the place only when there is a fault to report.
+template <class Where>
+Vec3 readVec3Member(JsonValue o, const char* name, Vec3 fallback, const Where& where) {
+  const JsonValue v = o.member(name);
   if (!v) return fallback;
-  if (!v->is_array() || v->size() != 3 || !(*v)[0].is_number() || !(*v)[1].is_number() || !(*v)[2].is_number())
-    fail(where + ": '" + name + "' expects an array of 3 numbers");
-  return {(*v)[0].get<float>(), (*v)[1].get<float>(), (*v)[2].get<float>()};
+  const JsonValue x = v.at(0), y = v.at(1), z = v.at(2);
+  if (!v.isArray() || v.size() != 3 || !x.isNumber() || !y.isNumber() || !z.isNumber())
+    fail(where() + ": '" + name + "' expects an array of 3 numbers");
+  return {static_cast<float>(x.number()), static_cast<float>(y.number()), static_cast<float>(z.number())};
 }
 
-std::string readTextMember(const json& o, const char* name, const std::string& where) {
-  const json* v = optionalMember(o, name);
+template <class Where>
+std::string_view readTextMember(JsonValue o, const char* name, const Where& where) {
+  const JsonValue v = o.member(name);
   if (!v) return {};
-  if (!v->is_string()) fail(where + ": '" + name + "' expects text");
-  return v->get<std::string>();
+  if (!v.isString()) fail(where() + ": '" + name + "' expects text");
+  return v.text();
 }
 
-bool readBoolMember(const json& o, const char* name, bool fallback, const std::string& where) {
-  const json* v = optionalMember(o, name);
+template <class Where>
+bool readBoolMember(JsonValue o, const char* name, bool fallback, const Where& where) {
+  const JsonValue v = o.member(name);
   if (!v) return fallback;
-  if (!v->is_boolean()) fail(where + ": '" + name + "' expects true or false");
-  return v->get<bool>();
+  if (!v.isBool()) fail(where() + ": '" + name + "' expects true or false");
+  return v.boolean();
 }
 
-void checkKeys(const json& o, std::initializer_list<const char*> allowed, const std::string& where) {
-  for (auto it = o.begin(); it != o.end(); ++it) {
+template <class Where>
+void checkKeys(JsonValue o, std::initializer_list<std::string_view> allowed, const Where& where) {
+  for (JsonValue m = o.first(); m; m = m.next()) {
     bool known = false;
-    for (const char* a : allowed) known = known || it.key() == a;
-    if (!known) fail(where + ": unknown key '" + it.key() + "'");
+    for (std::string_view a : allowed) known = known || m.text() == a;
+    if (!known) fail(where() + ": unknown key '" + std::string(m.text()) + "'");
   }
 }
 
-std::string assetFile(const json& def, const std::string& where, bool required) {
-  const std::string file = readTextMember(def, "file", where);
+// The scene-level faults name the file alone; asset faults their entry.
+auto placeIs(const std::string& text) {
+  return [&text] { return text; };
+}
+
+std::string assetFile(JsonValue def, const std::string& where, bool required) {
+  const std::string file(readTextMember(def, "file", placeIs(where)));
   if (file.empty() && required) fail(where + ": 'file' is missing");
   if (!file.empty() && !isContentRelativePath(file))
     fail(where + ": file '" + file + "' must be a relative path inside the content folder");
   return file;
 }
 
-Color readColorMember(const json& o, const std::string& where) {
-  const json* v = optionalMember(o, "color");
+Color readColorMember(JsonValue o, const std::string& where) {
+  const JsonValue v = o.member("color");
   if (!v) return {};
-  if (!v->is_array() || v->size() < 3 || v->size() > 4) fail(where + ": 'color' expects 3 or 4 numbers");
+  if (!v.isArray() || v.size() < 3 || v.size() > 4) fail(where + ": 'color' expects 3 or 4 numbers");
   float c[4] = {1, 1, 1, 1};
-  for (std::size_t i = 0; i < v->size(); ++i) {
-    if (!(*v)[i].is_number()) fail(where + ": 'color' expects numbers");
-    c[i] = (*v)[i].get<float>();
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const JsonValue e = v.at(i);
+    if (!e.isNumber()) fail(where + ": 'color' expects numbers");
+    c[i] = static_cast<float>(e.number());
   }
   return {c[0], c[1], c[2], c[3]};
 }
 
-void readAssets(const json& doc, Context& ctx) {
-  const json* assets = optionalMember(doc, "assets");
+template <class Fn>
+void eachAsset(JsonValue assets, const char* group, const std::string& where, const Fn& fn) {
+  const JsonValue g = assets.member(group);
+  if (!g) return;
+  if (!g.isObject()) fail(where + "." + group + " must be an object");
+  for (JsonValue m = g.first(); m; m = m.next()) {
+    const std::string name(m.text());
+    const std::string w = where + "." + group + " '" + name + "'";
+    if (!m.value().isObject()) fail(w + " must be an object");
+    fn(name, m.value(), w);
+  }
+}
+
+void readAssets(JsonValue doc, Context& ctx) {
+  const JsonValue assets = doc.member("assets");
   if (!assets) return;
   const std::string where = ctx.file + ": assets";
-  if (!assets->is_object()) fail(where + " must be an object");
-  checkKeys(*assets, {"sounds", "sprites", "materials"}, where);
-  auto each = [&](const char* group,
-                  const std::function<void(const std::string&, const json&, const std::string&)>& fn) {
-    const json* g = optionalMember(*assets, group);
-    if (!g) return;
-    if (!g->is_object()) fail(where + "." + group + " must be an object");
-    for (auto it = g->begin(); it != g->end(); ++it) {
-      const std::string w = where + "." + group + " '" + it.key() + "'";
-      if (!it->is_object()) fail(w + " must be an object");
-      fn(it.key(), *it, w);
-    }
-  };
-  each("sounds", [&](const std::string& name, const json& def, const std::string& w) {
-    checkKeys(def, {"file", "length", "loop"}, w);
-    SoundClip clip{name, assetFile(def, w, true), 1.0f, readBoolMember(def, "loop", false, w)};
-    if (const json* len = optionalMember(def, "length")) {
-      if (!len->is_number() || len->get<double>() < 0 || len->get<double>() > 86400)
-        fail(w + ": 'length' expects seconds");
-      clip.length = len->get<float>();
+  if (!assets.isObject()) fail(where + " must be an object");
+  checkKeys(assets, {"sounds", "sprites", "materials"}, placeIs(where));
+  eachAsset(assets, "sounds", where, [&](const std::string& name, JsonValue def, const std::string& w) {
+    checkKeys(def, {"file", "length", "loop"}, placeIs(w));
+    SoundClip clip{name, assetFile(def, w, true), 1.0f, readBoolMember(def, "loop", false, placeIs(w))};
+    if (const JsonValue len = def.member("length")) {
+      if (!len.isNumber() || len.number() < 0 || len.number() > 86400) fail(w + ": 'length' expects seconds");
+      clip.length = static_cast<float>(len.number());
     }
     ctx.sounds[name] = clip;
   });
-  each("sprites", [&](const std::string& name, const json& def, const std::string& w) {
-    checkKeys(def, {"file", "color"}, w);
+  eachAsset(assets, "sprites", where, [&](const std::string& name, JsonValue def, const std::string& w) {
+    checkKeys(def, {"file", "color"}, placeIs(w));
     ctx.sprites[name] = Sprite{name, assetFile(def, w, false), readColorMember(def, w)};
   });
-  each("materials", [&](const std::string& name, const json& def, const std::string& w) {
-    checkKeys(def, {"color", "texture", "surface"}, w);
-    std::string texture = readTextMember(def, "texture", w);
+  eachAsset(assets, "materials", where, [&](const std::string& name, JsonValue def, const std::string& w) {
+    checkKeys(def, {"color", "texture", "surface"}, placeIs(w));
+    std::string texture(readTextMember(def, "texture", placeIs(w)));
     if (!texture.empty() && !isContentRelativePath(texture))
       fail(w + ": texture '" + texture + "' must be a relative path inside the content folder");
     Surface surface = Surface::Plain;
-    if (const std::string s = readTextMember(def, "surface", w); !s.empty() && !surfaceNamed(s, surface))
+    if (const std::string s(readTextMember(def, "surface", placeIs(w))); !s.empty() && !surfaceNamed(s, surface))
       fail(w + ": surface '" + s + "' is none of plain, grass, dirt, asphalt, road, pavement, facade, glow");
     ctx.materials[name] = Material{name, readColorMember(def, w), texture, surface};
   });
@@ -211,69 +258,69 @@ void readAssets(const json& doc, Context& ctx) {
 
 struct PendingComponent {
   Component* component;
-  const json* fields;
-  std::string where;
+  JsonValue fields;
+  std::string_view type;
 };
 
-void createObject(const json& def, SceneObject* parent, const std::string& parentPath, int depth, Context& ctx,
-                  std::vector<PendingComponent>& pending) {
+void createObject(JsonValue def, SceneObject* parent, int depth, Context& ctx, std::vector<PendingComponent>& pending) {
   if (depth > kMaxDepth) fail(ctx.file + ": objects nested deeper than " + std::to_string(kMaxDepth));
-  if (!def.is_object()) fail(ctx.file + ": under '" + parentPath + "': an object must be a JSON object");
-  const json* nameValue = optionalMember(def, "name");
-  if (!nameValue || !nameValue->is_string() || nameValue->get<std::string>().empty())
-    fail(ctx.file + ": under '" + (parentPath.empty() ? "the root" : parentPath) + "': an object needs a name");
-  const std::string name = nameValue->get<std::string>();
-  const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
-  const std::string where = ctx.file + ": object '" + path + "'";
+  if (!def.isObject())
+    fail(ctx.file + ": under '" + (parent ? pathOf(*parent) : std::string()) + "': an object must be a JSON object");
+  const JsonValue nameValue = def.member("name");
+  if (!nameValue || !nameValue.isString() || nameValue.text().empty())
+    fail(ctx.file + ": under '" + (parent ? pathOf(*parent) : std::string("the root")) + "': an object needs a name");
+  SceneObject& o = ctx.world.create(std::string(nameValue.text()), parent);
+  if (!parent) ctx.roots.push_back(&o);
+  const auto where = [&ctx, &o] { return objectPlace(ctx, o); };
   checkKeys(
       def,
       {"name", "id", "tag", "active", "position", "rotation", "scale", "keepAcrossLoads", "components", "children"},
       where);
 
-  SceneObject& o = ctx.world.create(name, parent);
-  o.setTag(readTextMember(def, "tag", where));
+  o.setTag(std::string(readTextMember(def, "tag", where)));
   o.setLocalPosition(readVec3Member(def, "position", {}, where));
   o.setLocalEuler(readVec3Member(def, "rotation", {}, where));
   o.setLocalScale(readVec3Member(def, "scale", {1, 1, 1}, where));
   o.setActive(readBoolMember(def, "active", true, where));
   if (readBoolMember(def, "keepAcrossLoads", false, where)) o.keepAcrossLoads();
 
-  const std::string id = readTextMember(def, "id", where);
-  if (!id.empty() && !ctx.byId.emplace(id, &o).second) fail(where + ": id '" + id + "' is used twice");
-  ctx.byPath.emplace(path, &o);  // the first of equal paths wins, as finds by name do
+  const std::string_view id = readTextMember(def, "id", where);
+  if (!id.empty() && !ctx.byId.emplace(id, &o).second) fail(where() + ": id '" + std::string(id) + "' is used twice");
 
-  if (const json* comps = optionalMember(def, "components")) {
-    if (!comps->is_array()) fail(where + ": 'components' must be an array");
-    for (const json& c : *comps) {
-      if (!c.is_object()) fail(where + ": each component must be a JSON object");
-      const std::string typeName = readTextMember(c, "type", where);
-      const std::string cwhere = where + ", component '" + typeName + "'";
-      if (typeName.empty()) fail(where + ": a component needs a 'type'");
+  if (const JsonValue comps = def.member("components")) {
+    if (!comps.isArray()) fail(where() + ": 'components' must be an array");
+    for (JsonValue c = comps.first(); c; c = c.next()) {
+      if (!c.isObject()) fail(where() + ": each component must be a JSON object");
+      const std::string_view typeName = readTextMember(c, "type", where);
+      const auto cwhere = [&ctx, &o, typeName] { return componentPlace(ctx, o, typeName); };
+      if (typeName.empty()) fail(where() + ": a component needs a 'type'");
       checkKeys(c, {"type", "enabled", "fields"}, cwhere);
       const ComponentType* type = ctx.world.registry().find(typeName);
-      if (!type) fail(cwhere + ": no such component class");
+      if (!type) fail(cwhere() + ": no such component class");
       Component& comp = o.addComponent(*type);
       comp.setEnabled(readBoolMember(c, "enabled", true, cwhere));
-      const json* fields = optionalMember(c, "fields");
-      if (fields && !fields->is_object()) fail(cwhere + ": 'fields' must be an object");
-      if (fields) pending.push_back({&comp, fields, cwhere});
+      const JsonValue fields = c.member("fields");
+      if (fields && !fields.isObject()) fail(cwhere() + ": 'fields' must be an object");
+      if (fields) pending.push_back({&comp, fields, typeName});
     }
   }
-  if (const json* children = optionalMember(def, "children")) {
-    if (!children->is_array()) fail(where + ": 'children' must be an array");
-    for (const json& ch : *children) createObject(ch, &o, path, depth + 1, ctx, pending);
+  if (const JsonValue children = def.member("children")) {
+    if (!children.isArray()) fail(where() + ": 'children' must be an array");
+    for (JsonValue ch = children.first(); ch; ch = ch.next()) createObject(ch, &o, depth + 1, ctx, pending);
   }
 }
 
 void assignFields(const PendingComponent& p, Context& ctx) {
   const ComponentType& type = p.component->type();
-  for (auto it = p.fields->begin(); it != p.fields->end(); ++it) {
-    const std::string where = p.where + ", field '" + it.key() + "'";
-    const FieldInfo* f = type.field(it.key());
-    if (!f) fail(where + ": no such field");
+  for (JsonValue m = p.fields.first(); m; m = m.next()) {
+    const auto where = [&] {
+      return componentPlace(ctx, p.component->object(), p.type) + ", field '" + std::string(m.text()) + "'";
+    };
+    const FieldInfo* f = type.field(m.text());
+    if (!f) fail(where() + ": no such field");
     std::string error;
-    JsonFieldSource src(*it, ctx, &error);
-    if (!f->read(*p.component, src)) fail(where + ": " + (error.empty() ? "bad value" : error));
+    JsonFieldSource src(m.value(), ctx, &error);
+    if (!f->read(*p.component, src)) fail(where() + ": " + (error.empty() ? "bad value" : error));
   }
 }
 
@@ -285,21 +332,20 @@ bool buildSceneFromText(std::string_view text, std::string_view fileLabel, World
   // Nothing may throw through World::build, so the whole load is caught here.
   world.build([&] {
     try {
-      json doc;
-      if (!parseContentJson(text, ctx.file, doc, error)) return;
-      if (!doc.is_object()) fail(ctx.file + ": a scene file must hold a JSON object");
-      checkKeys(doc, {"scene", "assets", "objects"}, ctx.file);
-      readAssets(doc, ctx);
-      const json* objects = optionalMember(doc, "objects");
-      if (!objects || !objects->is_array()) fail(ctx.file + ": 'objects' must be an array");
+      JsonDocument doc;
+      if (!doc.parse(text, ctx.file, error)) return;
+      const JsonValue root = doc.root();
+      if (!root.isObject()) fail(ctx.file + ": a scene file must hold a JSON object");
+      checkKeys(root, {"scene", "assets", "objects"}, placeIs(ctx.file));
+      readAssets(root, ctx);
+      const JsonValue objects = root.member("objects");
+      if (!objects || !objects.isArray()) fail(ctx.file + ": 'objects' must be an array");
       std::vector<PendingComponent> pending;
-      for (const json& o : *objects) createObject(o, nullptr, "", 0, ctx, pending);
+      for (JsonValue o = objects.first(); o; o = o.next()) createObject(o, nullptr, 0, ctx, pending);
       for (const auto& p : pending) assignFields(p, ctx);
       ok = true;
     } catch (const LoadError& e) {
       error = e.message;
-    } catch (const json::exception& e) {
-      error = ctx.file + ": not valid JSON: " + e.what();
     }
   });
   return ok;

@@ -11,7 +11,7 @@ bash scripts/setup.sh
 
 seconds=${FUZZ_SECONDS:-60}
 dir=${FUZZ_BUILD_DIR:-build-fuzz}
-harnesses=(scene_file settings_store options level_set)
+harnesses=(scene_file json_document settings_store options level_set)
 
 cmake -S . -B "$dir" -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=Release -DHAULER_FUZZ=ON >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target "${harnesses[@]/#/fuzz_}"

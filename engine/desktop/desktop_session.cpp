@@ -23,7 +23,8 @@ namespace {
 // Driving actions that stand for on-screen buttons: the first of the named
 // buttons showing on screen (live, interactable, not covered by a panel) is
 // clicked, so a key does exactly what its button does. Pause (and the back
-// key) pause a level through its own "Pause" button and resume through
+// key) first close the options' pages through their own "Back" buttons,
+// then pause a level through its "Pause" button and resume through
 // "Resume".
 struct ActionButtons {
   DriveAction action;
@@ -32,7 +33,7 @@ struct ActionButtons {
 const ActionButtons kActionButtons[] = {
     {DriveAction::Horn, {"Horn"}},
     {DriveAction::Camera, {"Camera"}},
-    {DriveAction::Pause, {"Resume", "Pause"}},
+    {DriveAction::Pause, {"KeysBack", "OptionsBack", "Resume", "Pause"}},
 };
 
 double readStatusMb(const std::string& field) {
@@ -77,8 +78,9 @@ std::string FrameStats::report() const {
   if (!workMs.empty()) {
     std::snprintf(line, sizeof line,
                   "hauler: stats: unpaced frame work mean %.2f ms, 95th percentile %.2f ms, worst %.2f ms; "
-                  "start %.1f ms (scene %.1f ms, static meshes %.1f ms)\n",
-                  mean(workMs), percentile(workMs, 0.95), percentile(workMs, 1.0), loadMs, sceneMs, meshesMs);
+                  "start %.1f ms (scene %.1f ms, static meshes %.1f ms); first frame shown %.1f ms after start-up\n",
+                  mean(workMs), percentile(workMs, 0.95), percentile(workMs, 1.0), loadMs, sceneMs, meshesMs,
+                  firstFrameMs);
     text += line;
   }
   return text;
@@ -93,7 +95,6 @@ DesktopSession::DesktopSession(Runtime& runtime, DesktopWindow& window, SessionO
       measureWork_(options.measureWork),
       playback_(options.playback),
       contentDir_(options.contentDir) {
-  if (!mixer_.silentReason().empty()) std::fprintf(stderr, "hauler: %s\n", mixer_.silentReason().c_str());
   render::ModelFiles::useFolder(contentDir_);
   followLanguage();
   scene_ = gatherScene(runtime_.world());
@@ -146,7 +147,7 @@ void DesktopSession::handlePointer(const SDL_Event& e) {
   }
 }
 
-void DesktopSession::pressShortcut(DriveAction action) {
+bool DesktopSession::pressShortcut(DriveAction action) {
   for (const ActionButtons& k : kActionButtons) {
     if (action != k.action) continue;
     for (const char* name : k.objects)
@@ -156,9 +157,10 @@ void DesktopSession::pressShortcut(DriveAction action) {
             button->object().name() != name)
           continue;
         button->click();
-        return;
+        return true;
       }
   }
+  return false;
 }
 
 void DesktopSession::handleEvents() {
@@ -187,9 +189,11 @@ void DesktopSession::handleEvents() {
         input.giveKey(key);
         continue;
       }
-      if (key == InputState::kBackKey)
-        pressShortcut(DriveAction::Pause);
-      else if (const std::optional<DriveAction> action = keys_.bindings().actionOf(key))
+      // A back key that closed a page or paused is spent: the menu, which
+      // reads the back key itself, would otherwise go back a second step.
+      if (key == InputState::kBackKey) {
+        if (pressShortcut(DriveAction::Pause)) continue;
+      } else if (const std::optional<DriveAction> action = keys_.bindings().actionOf(key))
         pressShortcut(*action);
     }
     keys_.handle(e, input);
@@ -319,6 +323,9 @@ bool DesktopSession::runFrames(std::int64_t target, const std::filesystem::path&
     const bool done = !open || (target >= 0 && stepped >= target);
     if (done && !screenshot.empty() && !window_.savePng(screenshot, error)) return false;
     present();
+    if (stats_.firstFrameMs == 0 && stats_.launched != std::chrono::steady_clock::time_point{})
+      stats_.firstFrameMs =
+          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - stats_.launched).count();
     if (done) return true;
     // Vsync holds present() to the display's rate; a driver without it (or
     // one that only claims it, as the offscreen one does) is paced here.

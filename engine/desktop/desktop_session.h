@@ -9,6 +9,7 @@
 // has accumulated (at most kMaxStepsPerFrame, so a slow machine slows the
 // game instead of stalling it), the sound's players, then the drawing.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -54,6 +55,10 @@ struct FrameStats {
   double loadMs = 0;    // the start: scene load and first frame, set by the caller
   double sceneMs = 0;   // the scene load alone, set by the caller
   double meshesMs = 0;  // the longest build of the static world's meshes
+  // When the run began (set by the caller), and how long after it the first
+  // frame was shown: the cold start as the player sees it.
+  std::chrono::steady_clock::time_point launched{};
+  double firstFrameMs = 0;
 
   [[nodiscard]] double meanMs() const { return mean(frameMs); }
   [[nodiscard]] double percentileMs(double p) const { return percentile(frameMs, p); }
@@ -108,7 +113,7 @@ class DesktopSession {
   // The player's touch controls, controllers and keys onto the drive axes.
   void applyDrive(int steps);
   void handlePointer(const SDL_Event& e);
-  void pressShortcut(DriveAction action);
+  bool pressShortcut(DriveAction action);
   void applyPointerMode();
   void draw();
   // Loads the stored language's table when it differs from the one shown.

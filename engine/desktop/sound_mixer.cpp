@@ -28,8 +28,17 @@ constexpr float kRestartJump = 0.05f;
 
 SoundMixer::SoundMixer(std::filesystem::path contentDir, bool openDevice) : contentDir_(std::move(contentDir)) {
   if (!openDevice) return;
+#ifdef __EMSCRIPTEN__
+  // The browser build has no threads; its audio context opens at once.
+  this->openDevice();
+#else
+  opener_ = std::thread([this] { this->openDevice(); });
+#endif
+}
+
+void SoundMixer::openDevice() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    silentReason_ = std::string("no audio device (") + SDL_GetError() + "); the game runs silent";
+    std::fprintf(stderr, "hauler: no audio device (%s); the game runs silent\n", SDL_GetError());
     return;
   }
   SDL_AudioSpec want{}, have{};
@@ -39,16 +48,19 @@ SoundMixer::SoundMixer(std::filesystem::path contentDir, bool openDevice) : cont
   want.samples = 1024;
   want.callback = callback;
   want.userdata = this;
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ == 0) {
-    silentReason_ = std::string("no audio device (") + SDL_GetError() + "); the game runs silent";
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  if (device == 0) {
+    std::fprintf(stderr, "hauler: no audio device (%s); the game runs silent\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  SDL_PauseAudioDevice(device_, 0);
+  device_ = device;
+  // The callback mixes under the voices' lock, so it may start at once.
+  SDL_PauseAudioDevice(device, 0);
 }
 
 SoundMixer::~SoundMixer() {
+  if (opener_.joinable()) opener_.join();
   if (device_ == 0) return;
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);

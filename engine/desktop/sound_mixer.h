@@ -2,8 +2,10 @@
 // Sound on an SDL2 audio device: every frame the mixer follows the scene's
 // players (what plays, from where, how loud, looping or not, the global
 // pause) and mixes their clips, loaded from the content folder's WAV files.
-// Without an audio device it says so once and stays silent; the game runs
-// the same either way.
+// The device is opened on a thread of its own, off the path to the first
+// frame (probing a sound system that is not there takes tens of
+// milliseconds); until it is open, and without one, the game runs silent and
+// the same either way (no device: one line on stderr says why).
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace hauler {
@@ -27,11 +30,8 @@ class SoundMixer {
   SoundMixer(std::filesystem::path contentDir, bool openDevice);
   SoundMixer(const SoundMixer&) = delete;
   SoundMixer& operator=(const SoundMixer&) = delete;
+  // Waits for the opening thread, then closes the device.
   ~SoundMixer();
-
-  [[nodiscard]] bool hasDevice() const { return device_ != 0; }
-  // One line saying why there is no sound, or empty.
-  [[nodiscard]] const std::string& silentReason() const { return silentReason_; }
 
   // Follows the players of the world; call once a frame.
   void sync(const World& world);
@@ -55,10 +55,13 @@ class SoundMixer {
   };
 
   std::shared_ptr<const Clip> clip(const std::string& file);
+  // On the opening thread: the audio subsystem and the device, or a line
+  // saying why there is no sound.
+  void openDevice();
 
   std::filesystem::path contentDir_;
-  std::uint32_t device_ = 0;
-  std::string silentReason_;
+  std::uint32_t device_ = 0;  // written by the opening thread alone, read after it has ended
+  std::thread opener_;
   std::map<std::string, std::shared_ptr<const Clip>> clips_;
   mutable std::mutex mutex_;
   std::map<const SoundPlayer*, Voice> voices_;

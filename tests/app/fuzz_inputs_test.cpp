@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fuzz/fuzz_targets.h"
+#include "fuzz/json_document_target.h"
 #include "fuzz/saved_inputs.h"
 
 namespace hauler {
@@ -33,6 +34,7 @@ TEST_P(FuzzInputs, AreHandledSoundly) {
 
 INSTANTIATE_TEST_SUITE_P(Harnesses, FuzzInputs,
                          ::testing::Values(Harness{"scene_file", fuzz::sceneFileTarget},
+                                           Harness{"json_document", fuzz::jsonDocumentTarget},
                                            Harness{"settings_store", fuzz::settingsStoreTarget},
                                            Harness{"options", fuzz::optionsTarget}),
                          [](const ::testing::TestParamInfo<Harness>& info) { return std::string(info.param.name); });

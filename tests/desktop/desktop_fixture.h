@@ -66,6 +66,15 @@ class DesktopTest : public ::testing::Test {
     e.key.keysym.sym = key;
     SDL_PushEvent(&e);
   }
+  // A finger on the middle of `on`, in the window's unit coordinates.
+  static void pushFinger(Uint32 type, SDL_FingerID finger, const PixelRect& on, const ScreenLayout& screen) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = (on.x0 + on.x1) / 2 / screen.width;
+    e.tfinger.y = (on.y0 + on.y1) / 2 / screen.height;
+    SDL_PushEvent(&e);
+  }
 
  protected:
   // A widget's rectangle in window coordinates.

@@ -238,15 +238,6 @@ INSTANTIATE_TEST_SUITE_P(Controls, DesktopDriveTest,
                                                      }}),
                          [](const ::testing::TestParamInfo<DriveCase>& i) { return std::string(i.param.name); });
 
-void pushFinger(Uint32 type, SDL_FingerID finger, const PixelRect& on, const ScreenLayout& screen) {
-  SDL_Event e{};
-  e.type = type;
-  e.tfinger.fingerId = finger;
-  e.tfinger.x = (on.x0 + on.x1) / 2 / screen.width;
-  e.tfinger.y = (on.y0 + on.y1) / 2 / screen.height;
-  SDL_PushEvent(&e);
-}
-
 TEST_F(DesktopTest, ATapIsOneClickThoughTheSystemAlsoSendsItAsTheMouse) {
   Runtime rt(fixtureOptions(false));
   loadBuilt(rt, "Menu", buildMenu);
@@ -432,6 +423,38 @@ TEST_F(DesktopTest, AKeyPressedWhileTheOptionsWaitForOneGoesToThemAlone) {
   EXPECT_EQ(rt.input().takeGivenKey(), std::optional<std::string>("Up"));
   EXPECT_FLOAT_EQ(rt.input().axis(VehicleDriveController::kThrottleAxis), 0);
   EXPECT_FALSE(rt.input().keyAsked());
+}
+
+// The back key steps out of the options' pages one at a time, the way
+// their "Back" buttons do, and is spent there: the menu under them does not
+// go back too (from its main panel it would ask to quit).
+TEST_F(DesktopTest, TheBackKeyClosesTheOptionsPagesOneAtATime) {
+  Runtime rt(gameOptions());
+  std::string error;
+  ASSERT_TRUE(rt.scenes().loadBuildList(std::filesystem::path(HAULER_TEST_CONTENT_DIR) / "build.json", error)) << error;
+  ASSERT_TRUE(rt.load("MainMenu"));
+  rt.runSeconds(7);  // past the start-up ads
+  rt.primaryAds().closeFullScreenAd();
+  rt.secondaryAds().closeFullScreenAd();
+  open(rt);
+  frames(2);
+  const auto shown = [&](const char* name) { return rt.world().findNamed(name) != nullptr; };
+  const auto escape = [&] {
+    pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+    pushKey(SDL_KEYUP, SDLK_ESCAPE);
+    frames(2);
+  };
+  ASSERT_TRUE(rt.press("Options"));
+  ASSERT_TRUE(rt.press("Keys"));
+  frames(2);
+  ASSERT_TRUE(shown("KeysPanal"));
+  escape();
+  EXPECT_FALSE(shown("KeysPanal"));
+  EXPECT_TRUE(shown("OptionsPanal"));
+  escape();
+  EXPECT_FALSE(shown("OptionsPanal"));
+  EXPECT_TRUE(shown("MainMenuPanal"));
+  EXPECT_FALSE(shown("QuitPanal"));
 }
 
 // The touch controls the player chose: the two steering buttons, the wheel

@@ -190,14 +190,6 @@ class OnFootTest : public DesktopTest {
     body = walk->walker.get();
     feet = body->get<PlayerController>();
   }
-  static void touch(Uint32 type, SDL_FingerID finger, const PixelRect& on, const ScreenLayout& screen) {
-    SDL_Event e{};
-    e.type = type;
-    e.tfinger.fingerId = finger;
-    e.tfinger.x = (on.x0 + on.x1) / 2 / screen.width;
-    e.tfinger.y = (on.y0 + on.y1) / 2 / screen.height;
-    SDL_PushEvent(&e);
-  }
   // Frames until `done` or `limit` frames; true when done.
   bool framesUntil(const std::function<bool()>& done, int limit) {
     for (int i = 0; i < limit && !done(); ++i) frames(1);
@@ -232,13 +224,13 @@ TEST_F(OnFootTest, TheDriverWalksToHisTruckByKeysOrByTheTouchStick) {
     }
     SCOPED_TRACE(byTouch ? "touch stick" : "keys");
     if (byTouch)
-      touch(SDL_FINGERDOWN, 1, stickAt(1, 0), screen);
+      pushFinger(SDL_FINGERDOWN, 1, stickAt(1, 0), screen);
     else
       pushKey(SDL_KEYDOWN, SDLK_d);
     EXPECT_TRUE(framesUntil([&] { return body->position().x > -2.1f; }, 60)) << "did not step sideways";
     EXPECT_NEAR(body->position().z, startZ, 0.05f);
     if (byTouch) {
-      touch(SDL_FINGERMOTION, 1, stickAt(0, 1), screen);
+      pushFinger(SDL_FINGERMOTION, 1, stickAt(0, 1), screen);
     } else {
       pushKey(SDL_KEYUP, SDLK_d);
       pushKey(SDL_KEYDOWN, SDLK_w);
@@ -246,7 +238,7 @@ TEST_F(OnFootTest, TheDriverWalksToHisTruckByKeysOrByTheTouchStick) {
     EXPECT_TRUE(framesUntil([&] { return !walk->walking(); }, 90)) << "not in the cab";
     EXPECT_GT(body->position().z, startZ + 5);
     if (byTouch)
-      touch(SDL_FINGERUP, 1, stickAt(0, 1), screen);
+      pushFinger(SDL_FINGERUP, 1, stickAt(0, 1), screen);
     else
       pushKey(SDL_KEYUP, SDLK_w);
     frames(1);
@@ -270,9 +262,9 @@ TEST_F(OnFootTest, TheTouchButtonsRunCrouchAndJumpAndADragOrTheMouseTurnsHim) {
   for (const auto& c : cases) {
     SCOPED_TRACE(WalkControls::labelOf(c.part));
     EXPECT_FALSE(c.holds());
-    touch(SDL_FINGERDOWN, 2, part(c.part), screen);
+    pushFinger(SDL_FINGERDOWN, 2, part(c.part), screen);
     EXPECT_TRUE(framesUntil(c.holds, 20));
-    touch(SDL_FINGERUP, 2, part(c.part), screen);
+    pushFinger(SDL_FINGERUP, 2, part(c.part), screen);
     framesUntil([&] { return !c.holds(); }, 90);
     EXPECT_FALSE(c.holds()) << "still held after the finger lifted";
   }
@@ -289,9 +281,9 @@ TEST_F(OnFootTest, TheTouchButtonsRunCrouchAndJumpAndADragOrTheMouseTurnsHim) {
       e.motion.xrel = static_cast<Sint32>(100 * screen.scale());
       SDL_PushEvent(&e);
     } else {
-      touch(SDL_FINGERDOWN, 3, from, screen);
-      touch(SDL_FINGERMOTION, 3, to, screen);
-      touch(SDL_FINGERUP, 3, to, screen);
+      pushFinger(SDL_FINGERDOWN, 3, from, screen);
+      pushFinger(SDL_FINGERMOTION, 3, to, screen);
+      pushFinger(SDL_FINGERUP, 3, to, screen);
     }
     frames(1);
     EXPECT_NEAR(feet->yaw() - yaw, 2, 0.01f) << "an axis holds one unit a frame";

@@ -372,6 +372,37 @@ TEST_F(BulletPhysicsTest, RaysMeetStaticCollidersWhereTheSceneHasThem) {
   }
 }
 
+// Statics stand outside Bullet's list of moving things: a body still rests
+// on one, falls when it goes and meets it again where it comes back.
+TEST_F(BulletPhysicsTest, BodyRestsOnAStaticLedgeAndFallsWhenItGoes) {
+  SceneObject *ledge = nullptr, *crate = nullptr;
+  load([&](World& w) {
+    ground(w);
+    ledge = &w.create("Ledge");
+    ledge->setPosition({0, 2, 0});
+    ledge->add<BoxCollider>([](BoxCollider& b) { b.size = {4, 1, 4}; });
+    crate = &w.create("Crate");
+    crate->setPosition({0, 4, 0});
+    crate->add<PhysicsBody>([](PhysicsBody& p) { p.mass = 10; });
+    crate->add<BoxCollider>();
+  });
+  rt.runSeconds(1.5);
+  EXPECT_NEAR(crate->position().y, 3.0f, 0.05f);
+  ledge->get<BoxCollider>()->setEnabled(false);
+  rt.runSeconds(1.5);
+  EXPECT_NEAR(crate->position().y, 0.5f, 0.05f);
+  ledge->setPosition({10, 2, 0});
+  ledge->get<BoxCollider>()->setEnabled(true);
+  RayHit hit;
+  ASSERT_TRUE(world.raycast({10, 10, 0}, {0, -1, 0}, 20, hit));
+  EXPECT_EQ(hit.object, ledge);
+  EXPECT_NEAR(hit.distance, 7.5f, 0.01f);
+  crate->setPosition({10, 4, 0});
+  rt.runSeconds(1.5);
+  EXPECT_NEAR(crate->position().y, 3.0f, 0.05f);
+  EXPECT_EQ(bullet->objectCount(), 3);
+}
+
 // A trigger on a body's child moves with the body, also when the game
 // places the body somewhere else.
 TEST_F(BulletPhysicsTest, TriggerOnABodyFollowsIt) {

@@ -99,8 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadSceneFiles,
     ::testing::Values(
         BadFile{"not json", "{\"objects\": [",
-                "Scene?: not valid JSON: [json.exception.parse_error.101] parse error at line 1, column 14: syntax "
-                "error while parsing value - unexpected end of input; expected '[', '{', or a literal"},
+                "Scene?: not valid JSON at line 1, column 14: unexpected end of input; expected a value"},
         BadFile{"not an object", "[1, 2]", "Scene?: a scene file must hold a JSON object"},
         BadFile{"no objects", "{}", "Scene?: 'objects' must be an array"},
         BadFile{"unknown top key", R"({"objects": [], "extra": 1})", "Scene?: unknown key 'extra'"},

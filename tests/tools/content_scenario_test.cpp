@@ -262,16 +262,21 @@ void expectOnGround(const levels::Json& o, const LevelGround& ground, const std:
   EXPECT_NEAR(height(o), ground.at(o) + above, 0.011) << level << ": '" << o["name"] << "'";
 }
 
+// Each level's own things, and the figures the scene shares among all its
+// levels (shown on the way), stand on every level's terrain.
 TEST(ContentScenes, EveryPlacedThingOfAnOffroadLevelStandsOnItsTerrain) {
   const levels::Json scene = levels::Json::parse(readFile(kContent / "scenes" / "GamePlayOffroad.json"));
   const levels::Json* levelsRoot = named(scene["objects"], "Levels");
-  ASSERT_NE(levelsRoot, nullptr);
+  const levels::Json* shared = named(scene["objects"], "PesMode");
+  ASSERT_TRUE(levelsRoot && shared);
   ASSERT_FALSE(childrenOf(*levelsRoot).empty());
   for (const levels::Json& level : childrenOf(*levelsRoot)) {
     const LevelGround ground(level);
     ASSERT_TRUE(ground.terrain()) << level["name"];
     for (const levels::Json& child : childrenOf(level))
       if (child["name"] != "Terrain") expectOnGround(child, ground, level["name"]);
+    for (const levels::Json& figure : childrenOf(*shared))
+      EXPECT_NEAR(height(figure), ground.at(figure), 0.1) << level["name"] << ": shared '" << figure["name"] << "'";
   }
 }
 

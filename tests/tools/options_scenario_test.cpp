@@ -105,7 +105,7 @@ TEST_F(OptionsScenario, EveryOptionIsKeptAndAppliedAfterARestart) {
     ASSERT_TRUE(rt->press("KeysBack"));
     rt->step();
     ASSERT_NE(rt->world().findNamed("OptionsPanal"), nullptr);
-    ASSERT_TRUE(rt->press("Back"));
+    ASSERT_TRUE(rt->press("OptionsBack"));
     rt->step();
     ASSERT_NE(rt->world().findNamed("MainMenuPanal"), nullptr);
     ASSERT_TRUE(rt->press("Sound"));  // the music off, kept too
@@ -171,7 +171,7 @@ TEST_F(OptionsScenario, TheOptionsOpenFromAPausedLevelAndReturnToItsPausePanel) 
     ASSERT_TRUE(rt->press("CameraNext"));
     EXPECT_NE(view->view, before);
     EXPECT_EQ(static_cast<std::int32_t>(view->view), readOption(rt->settings(), GameOption::Camera));
-    ASSERT_TRUE(rt->press("Back"));
+    ASSERT_TRUE(rt->press("OptionsBack"));
     rt->step();
     EXPECT_EQ(rt->world().findNamed("OptionsPanal"), nullptr);
     EXPECT_NE(rt->world().findNamed(pausePanel), nullptr);

@@ -36,7 +36,7 @@ double distanceToRoute(double x, double z) {
 TEST(Terrain, TheTrackIsGentleAndTheHillsRiseAwayFromIt) {
   for (std::uint64_t seed : {0u, 7u, 41u}) {
     SCOPED_TRACE(seed);
-    const Terrain t(kRoute, {}, {{-60, 300}}, 3.8, seed);
+    const Terrain t(kRoute, {}, {{-60, 300}}, {0, 0}, 3.8, seed);
     EXPECT_LT(t.steepestAlongRoute(), kClimbable);
     double nearTrack = 0, away = 0, edge = 0;
     for (double x = Terrain::kMinX; x <= -Terrain::kMinX; x += 2)
@@ -49,14 +49,17 @@ TEST(Terrain, TheTrackIsGentleAndTheHillsRiseAwayFromIt) {
     EXPECT_LT(nearTrack, 3) << "only the long swell along the track";
     EXPECT_GT(away, 6) << "hills away from it";
     EXPECT_LT(edge, 3) << "nothing leads over the walls";
-    // The finish area lies level.
+    // The finish area lies level, and the start level at height 0 out to
+    // where the scene's shared figures stand.
     for (double dx = -8; dx <= 8; dx += 2)
       EXPECT_NEAR(t.heightAt(-60 + dx, 300 + dx * 0.5), t.heightAt(-60, 300), 0.02);
+    for (const auto& [x, z] : {std::pair{0.0, 0.0}, std::pair{-4.0, 10.0}, std::pair{4.0, 10.0}, std::pair{0.0, 14.0}})
+      EXPECT_NEAR(t.heightAt(x, z), 0, 0.1) << x << ", " << z;
   }
 }
 
 TEST(Terrain, TheGroundObjectCarriesTheHeightsItsPlacesUse) {
-  const Terrain t(kRoute, {}, {}, 3.8, 3);
+  const Terrain t(kRoute, {}, {}, {0, 0}, 3.8, 3);
   const Json o = t.object("hill", "track");
   EXPECT_EQ(o["tag"], "Ground1");
   const Json& f = o["components"][0]["fields"];

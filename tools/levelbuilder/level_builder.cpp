@@ -793,6 +793,12 @@ class LevelWriter {
                 Json::array({Json{{"type", "PathMover"},
                                   {"fields", {{"waypoints", waypointIds}, {"speed", speed}, {"loop", true}}}}})}};
       kinds_.apply("car", car);
+      const CarLook look = trafficCar(i);
+      for (Json& c : car["components"])
+        if (c.value("type", "") == "MeshRenderer") {
+          c["fields"]["model"] = look.model;
+          c["fields"]["material"] = look.material;
+        }
       children_.push_back(std::move(car));
       out_.traffic.push_back(carId);
     }

@@ -273,6 +273,17 @@ const char* parkedCar(Random& rng, bool vans) {
   return kBodies[rng.below(vans ? 3 : 2)];
 }
 
+}  // namespace
+
+CarLook trafficCar(std::size_t index) {
+  static const char* const kBodies[] = {"sedan", "hatchback"};
+  // Five paints against two bodies: the pairs repeat only every tenth car.
+  static const char* const kPaints[] = {"car", "parkedCar0", "parkedCar1", "parkedCar2", "parkedCar3"};
+  return {kBodies[index % 2], kPaints[index % 5]};
+}
+
+namespace {
+
 void city(Scenery& s, const Json& level, Random& rng) {
   std::vector<Road> roads{{routeLine(level), kRouteHalf, false}};
   for (const Json& car : level.value("traffic", Json::array())) {
@@ -448,7 +459,9 @@ Terrain offroadTerrain(const Json& level, int index) {
     for (const Json& w : figure.value("walk", Json::array()))
       if (auto p = pointOf(w)) low.push_back({p->x, p->z});
   if (auto f = pointOf(level.value("finish", Json()))) flats.push_back({f->x, f->z});
-  return Terrain(std::move(route), std::move(low), flats, kTrackHalf, static_cast<std::uint64_t>(index));
+  const P2 start = pointOf(level.value("start", Json())).value_or(P2{});
+  return Terrain(std::move(route), std::move(low), std::move(flats), {start.x, start.z}, kTrackHalf,
+                 static_cast<std::uint64_t>(index));
 }
 
 Json buildScenery(SceneryStyle style, const Json& level, int index, const Terrain* terrain) {

@@ -41,6 +41,14 @@ constexpr const char* kTrackMaterial = "track";
 // offroad level's stands on its terrain.
 [[nodiscard]] Json buildScenery(SceneryStyle style, const Json& level, int index, const Terrain* terrain = nullptr);
 
+// The body and paint of the level's `index`th traffic car: the parked cars'
+// models and colours in turn, so that the traffic is not one car repeated.
+struct CarLook {
+  const char* model;
+  const char* material;
+};
+[[nodiscard]] CarLook trafficCar(std::size_t index);
+
 // The materials scenery uses, for the template check.
 [[nodiscard]] const std::vector<std::string>& sceneryMaterials();
 

@@ -62,8 +62,8 @@ constexpr double kEdgeFade = 36;
 
 }  // namespace
 
-Terrain::Terrain(std::vector<Spot> route, std::vector<Spot> low, const std::vector<Spot>& flats, double trackHalfWidth,
-                 std::uint64_t seed)
+Terrain::Terrain(std::vector<Spot> route, std::vector<Spot> low, std::vector<Spot> flats, Spot start,
+                 double trackHalfWidth, std::uint64_t seed)
     : route_(std::move(route)), low_(std::move(low)), trackHalf_(trackHalfWidth) {
   Random rng(seed);
   const Swell swells[] = {swell(rng, 220, 300, 0.8, 1.6), swell(rng, 120, 160, 0.3, 0.6)};
@@ -84,6 +84,8 @@ Terrain::Terrain(std::vector<Spot> route, std::vector<Spot> low, const std::vect
     const double edge = std::min({x - kMinX, maxX - x, z - kMinZ, maxZ - z});
     return base + rise * smoothstep(kFlatBeside, kFullBeside, distanceToRoute(x, z)) * smoothstep(0, kEdgeFade, edge);
   };
+  flats.push_back(start);
+  const double datum = natural(start.x, start.z);
   std::vector<double> flatHeights;
   for (const Spot& f : flats) flatHeights.push_back(natural(f.x, f.z));
   heights_.reserve(static_cast<std::size_t>(kColumns) * kRows);
@@ -94,7 +96,7 @@ Terrain::Terrain(std::vector<Spot> route, std::vector<Spot> low, const std::vect
       for (std::size_t f = 0; f < flats.size(); ++f)
         h = flatHeights[f] + (h - flatHeights[f]) * smoothstep(kFlatRadius, kFlatRadius + kFlatFade,
                                                                std::hypot(x - flats[f].x, z - flats[f].z));
-      heights_.push_back(static_cast<float>(std::round(h * 100) / 100));
+      heights_.push_back(static_cast<float>(std::round((h - datum) * 100) / 100));
     }
 }
 

@@ -25,8 +25,10 @@ class Terrain {
   // `route` is the line the track follows, start to finish; hills keep off
   // it and off the `low` spots too (figures beside the track, which a truck
   // may leave the track for); the ground is level around each of `flats`
-  // (where a finish area lies).
-  Terrain(std::vector<Spot> route, std::vector<Spot> low, const std::vector<Spot>& flats, double trackHalfWidth,
+  // (where a finish area lies) and around `start`, where it lies at height
+  // 0: the scene's objects shared by every level (the trucks' start, the
+  // figures shown on the way) stand there at 0.
+  Terrain(std::vector<Spot> route, std::vector<Spot> low, std::vector<Spot> flats, Spot start, double trackHalfWidth,
           std::uint64_t seed);
 
   // The surface height at a point of the level.

@@ -5,7 +5,7 @@ The sources are OBJ models (with MTL materials and textures) inside Sweet
 Home 3D's furniture catalogues (Debian's sweethome3d-furniture, zip files
 ending .sh3f). Each model is read straight from its catalogue, sized as the
 catalogue says (centimetres there, metres here), set on the ground with its
-origin at its centre, cut down to a small number of flat-shaded triangles
+origin at its centre, cut down to a small number of triangles
 (vertex clustering) and written as binary glTF holding only positions,
 normals and vertex colours: the textures are baked into the colours, one
 colour per triangle, so a model is a few tens of kilobytes and draws in the
@@ -41,7 +41,8 @@ LICENCES = {
     "Scopia": ("CC-BY 3.0", "Scopia Visual Interfaces Systems, s.l."),
 }
 
-GLOW = 4  # the renderer's Surface::Glow
+SMOOTH_DEGREES = 50  # faces meeting at a sharper angle keep their edge
+GLOW = 7  # the renderer's Surface::Glow (plain, grass, dirt, asphalt, road, pavement, facade, glow)
 
 # name: catalogue, model path in it, triangle budget, paint materials, lamp
 # materials, materials left out (a car's inside, unseen behind its dark
@@ -49,17 +50,26 @@ GLOW = 4  # the renderer's Surface::Glow
 # model faces +Z.
 MODELS = {
     "sedan": dict(catalogue="KatorLegaz", model="/katorlegaz/concept-sedan-01v1/concept-sedan-01v1.obj",
-                  triangles=450, paint=["Car"], lamps=["Headlights"], drop=["Interior"], yaw=0),
+                  triangles=450, paint=["Car"], lamps=["Headlights"], drop=["Interior"],
+                  recolour={"Chrome": (0.62, 0.63, 0.66), "Mirror": (0.62, 0.63, 0.66)}, yaw=0),
     "hatchback": dict(catalogue="KatorLegaz", model="/katorlegaz/concept-sedan-02/concept-sedan-02.obj",
                       triangles=450, paint=["PAINT_lt_blue"], lamps=["GLASS_headlights"],
                       drop=["CAR_interior_beige"], yaw=0),
     "van": dict(catalogue="Scopia", model="/scopia/van/van.obj", triangles=450, paint=["firstcolor"], lamps=[],
                 drop=["interior"], yaw=0),
+    # The lamp's glass lit warm white, so that the head reads as a lamp.
     "street_light": dict(catalogue="Scopia", model="/scopia/candelabre/candelabre.obj", triangles=240, paint=[],
-                         lamps=[], yaw=0),
+                         lamps=["glass"], recolour={"glass": (1.0, 0.95, 0.8)}, yaw=0),
     # The cone in the game's safety orange, which reads from afar.
     "traffic_cone": dict(catalogue="Scopia", model="/scopia/cone/cone.obj", triangles=200, paint=[], lamps=[],
                          recolour={"redplastic": (0.93, 0.42, 0.1)}, yaw=0),
+    # A passer-by, and the same figure in a worker's high-visibility vest.
+    "person": dict(catalogue="Scopia", model="/scopia/mannequinMale/mannequinMale.obj", triangles=360, paint=[],
+                   lamps=[], yaw=0),
+    "worker": dict(catalogue="Scopia", model="/scopia/mannequinMale/mannequinMale.obj", triangles=360, paint=[],
+                   lamps=[], recolour={"Shirt": (0.95, 0.85, 0.1), "ShirtSleeve": (0.95, 0.85, 0.1),
+                                       "ShirtBottom": (0.95, 0.85, 0.1), "Pants": (0.15, 0.16, 0.22),
+                                       "PantsShorts": (0.15, 0.16, 0.22)}, yaw=0),
     "bench": dict(catalogue="KatorLegaz", model="/katorlegaz/painted-bench/painted-bench.obj", triangles=160,
                   paint=[], lamps=[], yaw=0),
     "litter_bin": dict(catalogue="KatorLegaz", model="/katorlegaz/park-trashcan/park-trashcan.obj", triangles=160,
@@ -159,26 +169,50 @@ def length(a):
     return math.sqrt(dot(a, a))
 
 
+def area(a, b, c):
+    return length(cross(sub(b, a), sub(c, a))) / 2
+
+
 def cluster(positions, triangles, cell):
     """Vertex clustering: vertices in one grid cell merge at their mean;
-    triangles that collapse, and repeats, go."""
+    triangles that collapse go. Triangles that land on the same three cells
+    facing the same way become one, coloured by the material that covered
+    most of them: a paint panel keeps its paint rather than showing the trim
+    and the inside that were folded into it as dark blotches."""
     cells, members = {}, defaultdict(list)
     for i, p in enumerate(positions):
         key = (math.floor(p[0] / cell), math.floor(p[1] / cell), math.floor(p[2] / cell))
         cells[i] = key
         members[key].append(p)
     centre = {k: tuple(sum(c[a] for c in ps) / len(ps) for a in range(3)) for k, ps in members.items()}
-    seen, out = set(), []
+    merged, order = {}, []
     for tri, colour, kind, facing in triangles:
         keys = [cells[i] for i in tri]
         if len(set(keys)) < 3:
             continue
-        ident = (frozenset(keys), colour)
-        if ident in seen:
+        corners = [centre[k] for k in keys]
+        n = cross(sub(corners[1], corners[0]), sub(corners[2], corners[0]))
+        if length(n) < 1e-12:
             continue
-        seen.add(ident)
-        out.append(([centre[k] for k in keys], colour, kind, facing))
-    return out
+        out = facing if facing is not None else cross(sub(positions[tri[1]], positions[tri[0]]),
+                                                      sub(positions[tri[2]], positions[tri[0]]))
+        if dot(n, out) < 0:
+            keys = [keys[0], keys[2], keys[1]]
+        # The same triangle whichever corner it starts from.
+        first = keys.index(min(keys))
+        ident = tuple(keys[first:] + keys[:first])
+        if ident not in merged:
+            merged[ident] = defaultdict(float)
+            order.append(ident)
+        merged[ident][(colour, kind)] += area(*(positions[i] for i in tri))
+    kept = []
+    for ident in order:
+        votes = merged[ident]
+        colour, kind = max(votes, key=lambda ck: (votes[ck], ck))
+        corners = [centre[k] for k in ident]
+        normal = cross(sub(corners[1], corners[0]), sub(corners[2], corners[0]))
+        kept.append((corners, colour, kind, normal))
+    return kept
 
 
 def convert(name, recipe):
@@ -216,19 +250,34 @@ def convert(name, recipe):
          for p in v]
     vn = [(n[0] / scale[0], n[1] / scale[1], n[2] / scale[2]) for n in vn]
 
-    # One colour per triangle: the material's, times its texture where the
-    # triangle sits on it; see-through glass becomes dark opaque glass.
+    # One colour per material: its own, times the mean of its texture over
+    # the triangles it covers (a texture sampled per triangle gave a
+    # camouflage of blotches once the triangles were cut down); see-through
+    # glass becomes dark opaque glass, lamp glass stays its own colour.
+    def corners_uv(a, b, c):
+        return a[1] >= 0 and b[1] >= 0 and c[1] >= 0
+    texture_mean = {}
+    for material in sorted({f[3] for f in faces if f[3] in materials and materials[f[3]]["map"]}):
+        total, weight = [0.0, 0.0, 0.0], 0.0
+        for a, b, c, m in faces:
+            if m != material or not corners_uv(a, b, c):
+                continue
+            u = (vt[a[1]][0] + vt[b[1]][0] + vt[c[1]][0]) / 3
+            w = (vt[a[1]][1] + vt[b[1]][1] + vt[c[1]][1]) / 3
+            share = area(v[a[0]], v[b[0]], v[c[0]])
+            total = [t + share * k for t, k in zip(total, textures[materials[material]["map"]].sample(u, w))]
+            weight += share
+        if weight > 0:
+            texture_mean[material] = [t / weight for t in total]
     triangles = []
     for a, b, c, material in faces:
         if material in recipe.get("drop", []):
             continue
         m = materials.get(material, {"kd": (0.8, 0.8, 0.8), "d": 1.0, "map": None})
         colour = list(recipe.get("recolour", {}).get(material, m["kd"]))
-        if m["map"] and a[1] >= 0 and b[1] >= 0 and c[1] >= 0:
-            u = (vt[a[1]][0] + vt[b[1]][0] + vt[c[1]][0]) / 3
-            w = (vt[a[1]][1] + vt[b[1]][1] + vt[c[1]][1]) / 3
-            colour = [k * t for k, t in zip(colour, textures[m["map"]].sample(u, w))]
-        if m["d"] < 0.7:
+        if material in texture_mean:
+            colour = [k * t for k, t in zip(colour, texture_mean[material])]
+        if m["d"] < 0.7 and material not in recipe["lamps"]:
             colour = [0.15 + 0.3 * k for k in colour]
             colour[2] += 0.06
         paint = material in recipe["paint"]
@@ -269,7 +318,7 @@ def convert(name, recipe):
                 (p[2] - (lo[2] + hi[2]) / 2) * stretch[2])
     kept = [([settle(p) for p in corners], colour, kind, facing) for corners, colour, kind, facing in kept]
 
-    positions, normals, colours, kinds = [], [], [], []
+    faces_out = []
     for corners, colour, kind, facing in kept:
         n = cross(sub(corners[1], corners[0]), sub(corners[2], corners[0]))
         if length(n) < 1e-12:
@@ -277,10 +326,28 @@ def convert(name, recipe):
         if facing is not None and dot(n, facing) < 0:
             corners = [corners[0], corners[2], corners[1]]
             n = (-n[0], -n[1], -n[2])
-        n = tuple(k / length(n) for k in n)
+        faces_out.append((corners, colour, kind, n))
+
+    # Smooth normals across the faces of one colour that meet at a corner at
+    # less than SMOOTH_DEGREES: a cut-down body then shades as one surface
+    # instead of a patchwork of facets.
+    def corner_key(p):
+        return tuple(round(k, 5) for k in p)
+    around = defaultdict(list)
+    for corners, colour, _, n in faces_out:
         for p in corners:
+            around[(corner_key(p), colour)].append(n)
+    threshold = math.cos(math.radians(SMOOTH_DEGREES))
+    positions, normals, colours, kinds = [], [], [], []
+    for corners, colour, kind, n in faces_out:
+        unit = tuple(k / length(n) for k in n)
+        for p in corners:
+            total = [0.0, 0.0, 0.0]
+            for other in around[(corner_key(p), colour)]:
+                if dot(unit, other) >= threshold * length(other):
+                    total = [t + k for t, k in zip(total, other)]
             positions.append(p)
-            normals.append(n)
+            normals.append(tuple(k / length(total) for k in total))
             colours.append(colour)
             kinds.append(float(kind))
     licence, holder = LICENCES[recipe["catalogue"]]

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "engine/desktop/render/gltf_model.h"
+#include "engine/desktop/render/truck_models.h"
 
 namespace hauler::render {
 
@@ -12,9 +14,11 @@ namespace {
 
 constexpr Rgba kTyre{28, 28, 30, 255}, kRim{170, 172, 178, 255}, kChrome{190, 192, 198, 255}, kGlass{38, 52, 70, 255},
     kDark{48, 48, 52, 255}, kWhite{226, 226, 222, 255}, kBark{92, 64, 42, 255}, kLeaf{58, 112, 46, 255},
-    kLeafDark{38, 86, 40, 255}, kOrange{236, 104, 24, 255}, kRed{190, 30, 28, 255}, kSteel{120, 122, 128, 255},
-    kWood{150, 110, 70, 255}, kRoof{120, 52, 40, 255}, kShirt{40, 70, 140, 255}, kTrousers{40, 44, 60, 255},
-    kHiVis{230, 220, 40, 255}, kStone{128, 124, 118, 255}, kGold{250, 200, 40, 255};
+    kLeafDark{38, 86, 40, 255}, kLeafLight{92, 138, 58, 255}, kPineDark{30, 70, 44, 255}, kOrange{236, 104, 24, 255},
+    kRed{190, 30, 28, 255}, kSteel{120, 122, 128, 255}, kWood{150, 110, 70, 255}, kRoof{120, 52, 40, 255},
+    kShirt{40, 70, 140, 255}, kTrousers{40, 44, 60, 255}, kHiVis{230, 220, 40, 255}, kHousing{236, 190, 32, 255},
+    kConcrete{176, 174, 168, 255}, kScreen{40, 200, 120, 255}, kAmberLamp{250, 170, 40, 255},
+    kBlackHose{26, 26, 28, 255}, kStone{128, 124, 118, 255}, kGold{250, 200, 40, 255};
 constexpr Rgba kPaint = Rgba::paint();
 
 constexpr float kGlow = static_cast<float>(Surface::Glow);
@@ -38,15 +42,6 @@ MeshData fitted(const MeshData& model, const ModelFit& fit) {
   return out;
 }
 
-// The truck's box collider, read as the body between its sides.
-struct Body {
-  float halfWidth, bottom, top, front, rear;
-  explicit Body(const ModelFit& f, Vec3 fallbackSize, float fallbackCentreY)
-      : Body(f.present ? f.size : fallbackSize, f.present ? f.center : Vec3{0, fallbackCentreY, 0}) {}
-  Body(Vec3 s, Vec3 c)
-      : halfWidth(s.x / 2), bottom(c.y - s.y / 2), top(c.y + s.y / 2), front(c.z + s.z / 2), rear(c.z - s.z / 2) {}
-};
-
 void rearLights(MeshData& m, float halfWidth, float y, float z) {
   for (float side : {-1.0f, 1.0f}) {
     m.box({side * halfWidth - 0.28f * side - 0.14f, y, z - 0.04f},
@@ -60,107 +55,6 @@ void headLights(MeshData& m, float halfWidth, float y, float z) {
   for (float side : {-1.0f, 1.0f})
     m.box({side * (halfWidth - 0.35f) - 0.18f, y, z}, {side * (halfWidth - 0.35f) + 0.18f, y + 0.16f, z + 0.05f},
           kWhite, kGlow);
-}
-
-// A cab at the front of a truck: paint, windscreen, side windows, grille,
-// bumper and lamps.
-void cab(MeshData& m, float halfWidth, float floor, float roof, float front, float length) {
-  const float back = front - length;
-  m.box({-halfWidth, floor, back}, {halfWidth, roof, front}, kPaint);
-  m.box({-halfWidth + 0.12f, roof - 0.85f, front - 0.02f}, {halfWidth - 0.12f, roof - 0.12f, front + 0.03f}, kGlass);
-  m.box({-halfWidth - 0.02f, roof - 0.8f, back + 0.35f}, {halfWidth + 0.02f, roof - 0.15f, front - 0.3f}, kGlass);
-  m.box({-halfWidth + 0.25f, floor + 0.2f, front}, {halfWidth - 0.25f, floor + 0.75f, front + 0.04f}, kDark);
-  m.box({-halfWidth - 0.02f, floor - 0.3f, front - 0.05f}, {halfWidth + 0.02f, floor, front + 0.14f}, kDark);
-  headLights(m, halfWidth, floor + 0.02f, front + 0.12f);
-  // Mirrors.
-  for (float side : {-1.0f, 1.0f})
-    m.box({side * (halfWidth + 0.05f) - 0.04f, roof - 0.9f, front - 0.35f},
-          {side * (halfWidth + 0.22f) + 0.04f, roof - 0.45f, front - 0.3f}, kDark);
-}
-
-MeshData smallTruck(const ModelFit& fit) {
-  MeshData m;
-  const Body b(fit, {2.2f, 1.4f, 5.5f}, 1.6f);
-  const float cabLength = std::min(1.9f, (b.front - b.rear) * 0.36f);
-  m.box({-b.halfWidth * 0.4f, 0.55f, b.rear + 0.2f}, {b.halfWidth * 0.4f, b.bottom, b.front - 0.3f}, kDark);
-  cab(m, b.halfWidth, b.bottom - 0.1f, b.top + 0.5f, b.front, cabLength);
-  // An open bed with drop sides, so the boxes it carries show.
-  const float bedFront = b.front - cabLength - 0.08f, bed = b.bottom + 0.28f;
-  m.box({-b.halfWidth, b.bottom, b.rear}, {b.halfWidth, bed, bedFront}, kSteel);
-  for (float side : {-1.0f, 1.0f})
-    m.box({side * b.halfWidth - 0.05f, bed, b.rear}, {side * b.halfWidth + 0.05f, bed + 0.45f, bedFront}, kPaint);
-  m.box({-b.halfWidth, bed, b.rear}, {b.halfWidth, bed + 0.45f, b.rear + 0.08f}, kPaint);
-  m.box({-b.halfWidth, bed, bedFront - 0.08f}, {b.halfWidth, bed + 1.0f, bedFront}, kDark);
-  rearLights(m, b.halfWidth, b.bottom - 0.1f, b.rear);
-  return m;
-}
-
-// A tractor unit: a tall cab with a sleeper, a chassis with fuel tanks, a
-// fifth wheel and exhaust stacks.
-MeshData tractor(const ModelFit& fit, Vec3 fallback, float fallbackY) {
-  MeshData m;
-  const Body b(fit, fallback, fallbackY);
-  const float cabLength = 2.5f;
-  m.box({-0.55f, 0.6f, b.rear + 0.1f}, {0.55f, b.bottom + 0.1f, b.front - 0.5f}, kDark);
-  cab(m, b.halfWidth, b.bottom, b.top + 1.0f, b.front, cabLength);
-  // Roof fairing and sleeper.
-  m.box({-b.halfWidth + 0.1f, b.top + 1.0f, b.front - cabLength}, {b.halfWidth - 0.1f, b.top + 1.45f, b.front - 0.6f},
-        kPaint);
-  m.box({-b.halfWidth, b.bottom, b.front - cabLength - 0.9f}, {b.halfWidth, b.top + 0.6f, b.front - cabLength}, kPaint);
-  for (float side : {-1.0f, 1.0f}) {
-    m.cylinder({side * (b.halfWidth - 0.35f), b.bottom - 0.05f, b.front - cabLength - 0.8f},
-               {side * (b.halfWidth - 0.35f), b.bottom - 0.05f, b.front - cabLength - 2.0f}, 0.3f, kChrome, 10);
-    m.cylinder({side * (b.halfWidth - 0.1f), b.bottom + 0.5f, b.front - cabLength - 0.95f},
-               {side * (b.halfWidth - 0.1f), b.top + 1.6f, b.front - cabLength - 0.95f}, 0.08f, kChrome, 8);
-  }
-  m.box({-0.8f, b.bottom + 0.1f, b.rear + 0.4f}, {0.8f, b.bottom + 0.25f, b.rear + 2.2f}, kSteel);
-  // Mudguards over the rear wheels.
-  for (float side : {-1.0f, 1.0f})
-    m.box({side * b.halfWidth - 0.32f, b.bottom + 0.15f, b.rear + 0.2f},
-          {side * b.halfWidth + 0.32f * 0, b.bottom + 0.22f, b.rear + 1.6f}, kDark);
-  rearLights(m, 0.9f, b.bottom - 0.15f, b.rear + 0.1f);
-  return m;
-}
-
-// A trailer's frame, landing legs, bumper and lamps; its wheels are drawn
-// apart, from its own running gear.
-void trailerChassis(MeshData& m, float front, float rear, float deck) {
-  for (float side : {-1.0f, 1.0f})
-    m.box({side * 0.55f - 0.12f, deck - 0.35f, rear}, {side * 0.55f + 0.12f, deck, front}, kDark);
-  for (float side : {-1.0f, 1.0f})
-    m.box({side * 0.9f - 0.06f, 0.05f, front - 2.2f}, {side * 0.9f + 0.06f, deck - 0.3f, front - 2.05f}, kSteel);
-  m.box({-1.25f, deck - 0.6f, rear}, {1.25f, deck - 0.35f, rear + 0.12f}, kDark);
-  rearLights(m, 1.2f, deck - 0.6f, rear);
-}
-
-// The trailer's own collider, or the game's trailer size inside a hitching
-// volume.
-Body trailerBody(const ModelFit& fit, float height, float centreY) {
-  if (fit.present && !fit.trigger) return Body(fit.size, fit.center);
-  return Body(Vec3{2.5f, height, 9}, Vec3{0, centreY, 0});
-}
-
-MeshData flatTrailer(const ModelFit& fit) {
-  MeshData m;
-  const Body b = trailerBody(fit, 1.4f, 1.6f);
-  const float deck = b.bottom + 0.4f;
-  trailerChassis(m, b.front, b.rear, deck);
-  m.box({-b.halfWidth, deck, b.rear}, {b.halfWidth, deck + 0.18f, b.front}, kPaint);
-  m.box({-b.halfWidth, deck + 0.18f, b.front - 0.1f}, {b.halfWidth, deck + 1.3f, b.front}, kSteel);
-  return m;
-}
-
-MeshData tankTrailer(const ModelFit& fit) {
-  MeshData m;
-  const Body b = trailerBody(fit, 2.2f, 2.0f);
-  const float deck = b.bottom + 0.4f, radius = std::min(b.halfWidth, (b.top - deck) / 2 + 0.1f);
-  trailerChassis(m, b.front, b.rear, deck);
-  const float axis = deck + radius;
-  m.cylinder({0, axis, b.rear + 0.3f}, {0, axis, b.front - 0.4f}, radius, kPaint, 18);
-  for (float z : {b.rear + 2.0f, (b.rear + b.front) / 2, b.front - 2.0f})
-    m.cylinder({0, axis, z - 0.06f}, {0, axis, z + 0.06f}, radius + 0.03f, kSteel, 18);
-  m.box({-0.35f, axis + radius, b.rear + 1.0f}, {0.35f, axis + radius + 0.1f, b.front - 1.5f}, kSteel);
-  return m;
 }
 
 MeshData crate(const ModelFit& fit) {
@@ -231,26 +125,46 @@ MeshData person(Rgba shirt) {
   return m;
 }
 
+// A broadleaf tree: a trunk forking into two limbs under a crown
+// of leaf clumps in three shades, so that it reads as foliage rather than
+// one ball.
 MeshData tree() {
   MeshData m;
-  m.cylinder({0, 0, 0}, {0, 2.4f, 0}, 0.18f, kBark, 5);
-  m.sphere({0, 3.3f, 0}, {1.7f, 1.5f, 1.7f}, kLeaf, 6);
-  m.sphere({0.4f, 4.3f, -0.2f}, {1.1f, 1.0f, 1.1f}, kLeaf, 6);
+  m.cylinder({0, 0, 0}, {0, 2.2f, 0}, 0.2f, kBark, 6);
+  m.cylinder({0, 2.0f, 0}, {0.7f, 3.3f, 0.2f}, 0.1f, kBark, 4);
+  m.cylinder({0, 2.0f, 0}, {-0.5f, 3.4f, -0.4f}, 0.1f, kBark, 4);
+  struct Clump {
+    Vec3 at, r;
+    Rgba leaf;
+  };
+  constexpr Clump kCrown[] = {{{0, 3.4f, 0}, {1.7f, 1.3f, 1.7f}, kLeafDark},
+                              {{0.9f, 3.9f, 0.4f}, {1.1f, 1.0f, 1.1f}, kLeaf},
+                              {{-0.8f, 4.0f, -0.5f}, {1.1f, 1.0f, 1.0f}, kLeaf},
+                              {{0.1f, 4.6f, -0.1f}, {1.0f, 0.9f, 1.0f}, kLeafLight},
+                              {{-0.3f, 3.6f, 1.0f}, {0.9f, 0.8f, 0.9f}, kLeafLight}};
+  for (const Clump& c : kCrown) m.sphere(c.at, c.r, c.leaf, 6);
   return m;
 }
 
+// A conifer: a trunk under five tiers of boughs, alternately
+// shaded, narrowing to the tip.
 MeshData pine() {
   MeshData m;
-  m.cylinder({0, 0, 0}, {0, 1.5f, 0}, 0.16f, kBark, 5);
-  m.cone({0, 1.2f, 0}, 1.8f, 2.6f, kLeafDark, 7);
-  m.cone({0, 2.6f, 0}, 1.4f, 2.3f, kLeafDark, 7);
-  m.cone({0, 3.9f, 0}, 0.95f, 2.0f, kLeafDark, 7);
+  m.cylinder({0, 0, 0}, {0, 1.6f, 0}, 0.17f, kBark, 6);
+  for (int tier = 0; tier < 5; ++tier) {
+    const float t = static_cast<float>(tier) / 4.0f;
+    m.cone({0, 1.0f + 0.95f * static_cast<float>(tier), 0}, 1.9f - 1.35f * t, 1.9f - 0.5f * t,
+           tier % 2 ? kLeafDark : kPineDark, 9);
+  }
   return m;
 }
 
+// A shrub: three low leaf clumps.
 MeshData bush() {
   MeshData m;
-  m.sphere({0, 0.5f, 0}, {1.0f, 0.7f, 1.0f}, kLeaf, 6);
+  m.sphere({0, 0.5f, 0}, {0.9f, 0.6f, 0.9f}, kLeafDark, 7);
+  m.sphere({0.6f, 0.45f, 0.3f}, {0.6f, 0.45f, 0.6f}, kLeaf, 6);
+  m.sphere({-0.5f, 0.55f, -0.3f}, {0.6f, 0.5f, 0.6f}, kLeafLight, 6);
   return m;
 }
 
@@ -301,33 +215,71 @@ MeshData obstacle(const ModelFit& fit) {
   return file ? fitted(*file, fit) : cone(fit);
 }
 
+// A model from content/models when it is there, else the built-in one.
+MeshData fileOr(std::string_view file, const ModelFit& fit, MeshData (*builtIn)()) {
+  const MeshData* model = ModelFiles::find(file);
+  return model ? fitted(*model, fit) : builtIn();
+}
+
+// A barrier gate's leaf: a yellow post housing with a warning lamp and the
+// pivot, the red and white boom reaching `towards` the other leaf.
 MeshData gateArm(float towards) {
   MeshData m;
-  m.box({-0.2f, 0, -0.2f}, {0.2f, 1.3f, 0.2f}, kSteel);
+  m.box({-0.32f, 0, -0.32f}, {0.32f, 0.06f, 0.32f}, kDark);
+  m.box({-0.24f, 0.06f, -0.24f}, {0.24f, 1.05f, 0.24f}, kHousing);
+  m.box({-0.26f, 1.05f, -0.26f}, {0.26f, 1.12f, 0.26f}, kDark);
+  m.box({-0.26f, 0.3f, -0.245f}, {0.26f, 0.42f, 0.245f}, kDark);
+  m.cylinder({0, 1.12f, 0}, {0, 1.22f, 0}, 0.07f, kRed, 8, kGlow);
+  m.cylinder({0, 0.95f, -0.3f}, {0, 0.95f, 0.3f}, 0.09f, kDark, 8);
   for (int i = 0; i < 6; ++i) {
     const float x0 = towards * (0.2f + 0.47f * static_cast<float>(i)),
                 x1 = towards * (0.2f + 0.47f * static_cast<float>(i + 1));
-    m.box({std::min(x0, x1), 1.0f, -0.07f}, {std::max(x0, x1), 1.2f, 0.07f}, i % 2 ? kWhite : kRed);
+    m.box({std::min(x0, x1), 0.87f, -0.06f}, {std::max(x0, x1), 1.03f, 0.06f}, i % 2 ? kWhite : kRed);
+  }
+  // The counterweight behind the pivot.
+  m.box({std::min(-towards * 0.25f, -towards * 0.6f), 0.82f, -0.1f},
+        {std::max(-towards * 0.25f, -towards * 0.6f), 1.08f, 0.1f}, kDark);
+  return m;
+}
+
+// A fuel dispenser on its island: a white cabinet under a header in the
+// station's colour, lit displays and price panels on both faces, nozzles in
+// their holsters with their hoses.
+MeshData pump() {
+  MeshData m;
+  m.box({-0.75f, 0, -0.5f}, {0.75f, 0.16f, 0.5f}, kConcrete);
+  m.box({-0.4f, 0.16f, -0.25f}, {0.4f, 1.75f, 0.25f}, kWhite);
+  m.box({-0.42f, 1.75f, -0.27f}, {0.42f, 2.15f, 0.27f}, kPaint);
+  m.box({-0.43f, 0.16f, -0.26f}, {0.43f, 0.4f, 0.26f}, kDark);
+  for (float face : {-1.0f, 1.0f}) {
+    const float z0 = face * 0.25f, z1 = face * 0.27f;
+    m.box({-0.28f, 1.2f, std::min(z0, z1)}, {0.28f, 1.45f, std::max(z0, z1)}, kScreen, kGlow);
+    m.box({-0.28f, 1.5f, std::min(z0, z1)}, {0.28f, 1.68f, std::max(z0, z1)}, kDark);
+    m.box({-0.22f, 1.54f, std::min(z0, z1) - 0.005f}, {0.22f, 1.64f, std::max(z0, z1) + 0.005f}, kAmberLamp, kGlow);
+  }
+  for (float side : {-1.0f, 1.0f}) {
+    m.box({side * 0.4f - 0.04f, 0.85f, -0.12f}, {side * 0.4f + 0.04f, 1.15f, 0.12f}, kDark);
+    m.box({side * 0.44f - 0.03f, 0.95f, -0.05f}, {side * 0.44f + 0.03f, 1.25f, 0.05f}, kBlackHose);
+    m.cylinder({side * 0.44f, 0.95f, 0}, {side * 0.56f, 0.45f, 0.12f}, 0.025f, kBlackHose, 5);
+    m.cylinder({side * 0.56f, 0.45f, 0.12f}, {side * 0.41f, 1.5f, 0.2f}, 0.025f, kBlackHose, 5);
   }
   return m;
 }
 
-MeshData pump() {
-  MeshData m;
-  m.box({-0.5f, 0, -0.3f}, {0.5f, 0.15f, 0.3f}, kDark);
-  m.box({-0.4f, 0.15f, -0.25f}, {0.4f, 1.9f, 0.25f}, kWhite);
-  m.box({-0.42f, 1.3f, -0.27f}, {0.42f, 1.85f, 0.27f}, kPaint);
-  m.box({-0.25f, 0.95f, 0.25f}, {0.25f, 1.2f, 0.28f}, {40, 200, 120, 255}, kGlow);
-  m.box({0.4f, 0.6f, -0.05f}, {0.5f, 1.1f, 0.05f}, kDark);
-  return m;
-}
-
-// A fuel station's canopy over two islands: pillars and a lit roof.
+// A fuel station's canopy over two islands with their dispensers: pillars
+// on kerbs, a fascia in the station's colour with a white band, and the
+// lit underside.
 MeshData station() {
   MeshData m;
-  for (float x : {-5.0f, 5.0f})
-    for (float z : {-4.0f, 4.0f}) m.box({x - 0.2f, 0, z - 0.2f}, {x + 0.2f, 5.2f, z + 0.2f}, kWhite);
-  m.box({-7, 5.2f, -6}, {7, 5.9f, 6}, kPaint);
+  for (float x : {-5.0f, 5.0f}) {
+    m.box({x - 0.45f, 0, -4.6f}, {x + 0.45f, 0.15f, 4.6f}, kConcrete);
+    for (float z : {-4.0f, 4.0f}) m.box({x - 0.2f, 0.16f, z - 0.2f}, {x + 0.2f, 5.2f, z + 0.2f}, kWhite);
+    const MeshData dispenser = pump();
+    // Turned to face the lanes beside the island.
+    for (float z : {-1.8f, 1.8f}) m.append(dispenser, translation({x, 0.0f, z}) * rotationY(90));
+  }
+  m.box({-7, 5.2f, -6}, {7, 5.95f, 6}, kPaint);
+  m.box({-7.01f, 5.45f, -6.01f}, {7.01f, 5.6f, 6.01f}, kWhite);
   m.box({-6.8f, 5.1f, -5.8f}, {6.8f, 5.2f, 5.8f}, kWhite, kGlow);
   return m;
 }
@@ -406,23 +358,14 @@ struct Entry {
   Builder build;
 };
 constexpr Entry kModels[] = {
-    {"truck_small", smallTruck},
-    {"truck_big",
-     [](const ModelFit& f) {
-       return tractor(f, {2.5f, 1.8f, 8.5f}, 1.8f);
-     }},
-    {"truck_tanker",
-     [](const ModelFit& f) {
-       return tractor(f, {2.5f, 2.0f, 10.0f}, 1.9f);
-     }},
-    {"trailer", flatTrailer},
-    {"tanker_trailer", tankTrailer},
+    {"trailer", flatTrailerModel},
+    {"tanker_trailer", tankTrailerModel},
     {"crate", crate},
     {"car", car},
     {"animal", animal},
     {"bus", [](const ModelFit&) { return bus(); }},
-    {"person", [](const ModelFit&) { return person(kShirt); }},
-    {"worker", [](const ModelFit&) { return person(kHiVis); }},
+    {"person", [](const ModelFit& f) { return fileOr("person", f, [] { return person(kShirt); }); }},
+    {"worker", [](const ModelFit& f) { return fileOr("worker", f, [] { return person(kHiVis); }); }},
     {"tree", [](const ModelFit&) { return tree(); }},
     {"pine", [](const ModelFit&) { return pine(); }},
     {"bush", [](const ModelFit&) { return bush(); }},
@@ -448,14 +391,38 @@ constexpr Entry kModels[] = {
     {"arrow", [](const ModelFit&) { return arrow(); }},
 };
 
+// A player's truck: "truck_small", "truck_big" or "truck_tanker", with the
+// truck's number (0 to 8) after it for that truck's build.
+struct TruckName {
+  std::string_view kind;
+  int build = 0;
+};
+std::optional<TruckName> truckName(std::string_view name) {
+  for (std::string_view kind : {"truck_small", "truck_big", "truck_tanker"}) {
+    if (name.substr(0, kind.size()) != kind) continue;
+    const std::string_view number = name.substr(kind.size());
+    if (number.empty()) return TruckName{kind, 0};
+    if (number.size() == 1 && number[0] >= '0' && number[0] <= '8') return TruckName{kind, number[0] - '0'};
+  }
+  return std::nullopt;
+}
+
+MeshData truck(const TruckName& t, const ModelFit& fit) {
+  const TruckBuild& build = truckBuild(t.build);
+  if (t.kind == "truck_small") return smallTruckModel(fit, build);
+  return tractorModel(fit, t.kind == "truck_big" ? TractorKind::Flatbed : TractorKind::Tanker, build);
+}
+
 }  // namespace
 
 bool knownModel(std::string_view name) {
-  return std::any_of(std::begin(kModels), std::end(kModels), [&](const Entry& e) { return e.name == name; }) ||
+  return truckName(name) ||
+         std::any_of(std::begin(kModels), std::end(kModels), [&](const Entry& e) { return e.name == name; }) ||
          ModelFiles::find(name);
 }
 
 MeshData buildModel(std::string_view name, const ModelFit& fit) {
+  if (const auto t = truckName(name)) return truck(*t, fit);
   for (const Entry& e : kModels)
     if (e.name == name) return e.build(fit);
   if (const MeshData* file = ModelFiles::find(name)) return fitted(*file, fit);
@@ -463,9 +430,10 @@ MeshData buildModel(std::string_view name, const ModelFit& fit) {
 }
 
 WheelLayout restingWheels(std::string_view model) {
-  if (model == "truck_small") return {true, 0.5f, 3.6f, 2.0f, 0, 0.4f};
-  if (model == "truck_big") return {true, 0.5f, 5.5f, 2.3f, 0, 0.4f};
-  if (model == "truck_tanker") return {true, 0.5f, 6.0f, 2.3f, 0, 0.4f};
+  const auto t = truckName(model);
+  if (t && t->kind == "truck_small") return {true, 0.5f, 3.4f, 2.0f, 0, 0.4f};
+  if (t && t->kind == "truck_big") return {true, 0.5f, 4.4f, 2.3f, 0, 0.4f};
+  if (t && t->kind == "truck_tanker") return {true, 0.5f, 4.8f, 2.3f, 0, 0.4f};
   if (model == "trailer" || model == "tanker_trailer") return {true, 0.5f, 1.4f, 2.3f, -3, 0.4f};
   return {};
 }
