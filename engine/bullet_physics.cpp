@@ -178,7 +178,8 @@ struct Entry {
   bool dirty = true;              // pieces and followers to gather again
   bool kinematic = false;
   float mass = 0;
-  int depth = 0;  // in the scene tree: parents write back first
+  int depth = 0;       // in the scene tree: parents write back first
+  Vec3 gatheredScale;  // the object's scale when its parts were gathered
   Vec3 writtenLocalPos, writtenLocalEuler;
   btTransform lastPose;  // kinematic: the pose at the last step
   std::unique_ptr<VehicleModel> vehicle;
@@ -244,6 +245,7 @@ struct BulletPhysics::Impl {
   std::vector<Entry*> writeOrder;
   std::vector<Entry*> dirtyBodies;
   std::vector<SceneObject*> moved;                            // scratch for World::takeMoved
+  std::vector<SceneObject*> movedStack;                       // scratch for movedBelow
   std::unordered_map<const SceneObject*, int> liveColliders;  // per object
   std::vector<Touch> touches;                                 // the pairs touching (or held) after the last step
   int bodyBuilds = 0;
@@ -519,7 +521,9 @@ void BulletPhysics::Impl::onMoved(SceneObject& o) {
   if (Entry* b = bodyEntryOn(o)) {
     // The backend's own write-back also lands here, and changes nothing.
     if (o.localPosition() != b->writtenLocalPos || o.localEuler() != b->writtenLocalEuler) teleport(*b);
-    if (!b->pieces.empty()) markDirty(*b);  // a scale change resizes the parts
+    // The parts' poses in the body's frame do not depend on where it is;
+    // a change of scale resizes them.
+    if (!b->pieces.empty() && o.lossyScale() != b->gatheredScale) markDirty(*b);
     return;
   }
   movedBelow(o);
@@ -527,7 +531,8 @@ void BulletPhysics::Impl::onMoved(SceneObject& o) {
 
 // A moved object without a body: the colliders in its subtree move with it.
 void BulletPhysics::Impl::movedBelow(SceneObject& o) {
-  std::vector<SceneObject*> stack{&o};
+  std::vector<SceneObject*>& stack = movedStack;
+  stack.assign(1, &o);
   while (!stack.empty()) {
     SceneObject* x = stack.back();
     stack.pop_back();
@@ -621,6 +626,7 @@ void BulletPhysics::Impl::gatherFrom(SceneObject& o, Entry& body, std::vector<En
 
 void BulletPhysics::Impl::gather(Entry& b) {
   b.dirty = false;
+  b.gatheredScale = b.owner->lossyScale();
   for (Entry* f : b.followers)
     if (f->kind == Entry::Kind::Body) f->parentBody = nullptr;
   b.followers.clear();
