@@ -36,8 +36,22 @@ struct Member {
 const Member kMembers[] = {
     // Two cars of one size share a build; the third's box is longer.
     {"car", MeshShape::Box, Surface::Plain, {3, 0, 4}, {0, 0, 0}, {1, 1, 1}, {1.8f, 1.5f, 4.2f}, {0.8f, 0.1f, 0.1f, 1}},
-    {"car", MeshShape::Box, Surface::Plain, {-60, 0, 30}, {0, 90, 0}, {1, 1, 1}, {1.8f, 1.5f, 4.2f}, {0.1f, 0.2f, 0.8f, 1}},
-    {"car", MeshShape::Box, Surface::Plain, {12, 0, -5}, {0, 30, 0}, {1, 1, 1}, {1.8f, 1.5f, 6.0f}, {0.2f, 0.7f, 0.2f, 1}},
+    {"car",
+     MeshShape::Box,
+     Surface::Plain,
+     {-60, 0, 30},
+     {0, 90, 0},
+     {1, 1, 1},
+     {1.8f, 1.5f, 4.2f},
+     {0.1f, 0.2f, 0.8f, 1}},
+    {"car",
+     MeshShape::Box,
+     Surface::Plain,
+     {12, 0, -5},
+     {0, 30, 0},
+     {1, 1, 1},
+     {1.8f, 1.5f, 6.0f},
+     {0.2f, 0.7f, 0.2f, 1}},
     {"tree", MeshShape::Box, Surface::Plain, {20, 0, 20}, {0, 0, 0}, {1, 1, 1}, {}, {1, 1, 1, 1}},
     {"tree", MeshShape::Box, Surface::Plain, {130, 0, 20}, {0, 45, 0}, {1.5f, 1.5f, 1.5f}, {}, {1, 1, 1, 1}},
     {"", MeshShape::Box, Surface::Road, {0, -0.05f, 50}, {0, 20, 0}, {8, 0.1f, 120}, {}, {0.3f, 0.3f, 0.3f, 1}},
@@ -118,7 +132,8 @@ TEST(StaticBatch, HoldsEachMembersOwnMeshInAChunkThatBoundsIt) {
     EXPECT_EQ(next, static_cast<int>(mesh.indices.size()));
     std::sort(found.begin(), found.end(), before);
     std::sort(expected[g].begin(), expected[g].end(), before);
-    EXPECT_TRUE(std::equal(found.begin(), found.end(), expected[g].begin(), expected[g].end(), same)) << found.size() << " triangles in the batch, " << expected[g].size() << " drawn alone";
+    EXPECT_TRUE(std::equal(found.begin(), found.end(), expected[g].begin(), expected[g].end(), same))
+        << found.size() << " triangles in the batch, " << expected[g].size() << " drawn alone";
   }
 
   // Dressed as drawn: the cars' paint is their own colour, the road's
@@ -128,9 +143,10 @@ TEST(StaticBatch, HoldsEachMembersOwnMeshInAChunkThatBoundsIt) {
   const auto paintOf = [](Color c) { return render::Rgba::of(c); };
   for (int car = 0; car < 3; ++car) {
     const render::Rgba want = paintOf(kMembers[car].color);
-    EXPECT_TRUE(std::any_of(plain.vertices.begin(), plain.vertices.end(), [&](const render::Vertex& v) {
-      return v.color.r == want.r && v.color.g == want.g && v.color.b == want.b;
-    })) << "car " << car;
+    EXPECT_TRUE(std::any_of(
+        plain.vertices.begin(), plain.vertices.end(),
+        [&](const render::Vertex& v) { return v.color.r == want.r && v.color.g == want.g && v.color.b == want.b; }))
+        << "car " << car;
   }
   int roadVertices = 0;
   for (const render::Vertex& v : batch.groups[static_cast<int>(render::SurfaceGroup::Ground)].vertices)
