@@ -52,7 +52,8 @@ constexpr const char* kBrowserContentDir = "/content";  // packed by web/CMakeLi
 constexpr std::int32_t kBrowserGraphics = 1;
 
 // What the page's test hook reads: the scene, the truck's place and heading,
-// the saved progress, the buttons on screen in canvas pixels, frame rate.
+// the saved progress and graphics quality, the buttons on screen in canvas
+// pixels, frame rate.
 nlohmann::json describe(Runtime& runtime, const ScreenLayout& screen, double fps, std::int64_t frames,
                         int autoplayStatus) {
   using nlohmann::json;
@@ -65,6 +66,7 @@ nlohmann::json describe(Runtime& runtime, const ScreenLayout& screen, double fps
   StoredSettings& saved = runtime.settings();
   state["cash"] = saved.get("Cash");
   state["cityLevelsOpen"] = saved.get("Levels_no");
+  state["graphics"] = readOption(saved, GameOption::Graphics);
   const FrameScene scene = gatherScene(world);
   if (scene.vehicle) {
     const SceneObject& truck = scene.vehicle->object();
