@@ -59,8 +59,10 @@ std::string DriveHud::clockText(float seconds) {
 
 const char* DriveHud::gearText(int gear) { return gear > 0 ? "D" : gear < 0 ? "R" : "N"; }
 
+VehicleDriveController* DriveHud::driving() const { return world().findFirst<VehicleDriveController>(); }
+
 SceneObject* DriveHud::truck() const {
-  auto* controller = world().findFirst<VehicleDriveController>();
+  auto* controller = driving();
   return controller ? &controller->object() : nullptr;
 }
 
@@ -77,8 +79,9 @@ float DriveHud::levelSeconds(const LevelRunManager& r) {
 }
 
 void DriveHud::onFrame() {
-  SceneObject* t = truck();
-  showDriving(t);
+  VehicleDriveController* controller = driving();
+  SceneObject* t = controller ? &controller->object() : nullptr;
+  showDriving(t, controller);
   showMarker(t);
   showHitch();
   showOutcome();
@@ -95,7 +98,7 @@ void DriveHud::say(const std::string& text) {
 
 // Each label's text is made again only when the figure it shows changed:
 // the HUD runs every frame, its figures change a few times a second.
-void DriveHud::showDriving(SceneObject* t) {
+void DriveHud::showDriving(SceneObject* t, const VehicleDriveController* controller) {
   if (LevelRunManager* r = runManager(); r && countdown.get()) {
     const float left = r->startTimer() || r->isFail || r->isComp ? r->m_leftTime : levelSeconds(*r);
     if (const int whole = clockSeconds(left); whole != shown_.clock || countdown->text.empty()) {
@@ -103,7 +106,6 @@ void DriveHud::showDriving(SceneObject* t) {
       countdown->text = clockText(left);
     }
   }
-  const auto* controller = t ? t->get<VehicleDriveController>() : nullptr;
   if (controller && speed.get()) {
     const long kmh = std::lround(std::fabs(controller->forwardSpeed) * 3.6f);
     if (kmh != shown_.kmh || speed->text.empty()) {
@@ -112,7 +114,12 @@ void DriveHud::showDriving(SceneObject* t) {
     }
   }
   if (controller && gear.get()) gear->text = gearText(controller->gear);
-  const auto* hitCounter = t ? t->get<TruckController>() : nullptr;
+  // The truck's hit counter, looked up again only when the truck changes.
+  if (hitTruck_.get() != t || !hitCounter_) {
+    hitTruck_ = t;
+    hitCounter_ = t ? t->get<TruckController>() : nullptr;
+  }
+  const TruckController* hitCounter = hitCounter_.get();
   if (hitCounter && hits.get()) {
     if (allowance_ < 0) allowance_ = hitCounter->hit;
     const int taken = std::clamp(allowance_ - hitCounter->hit, 0, allowance_);

@@ -16,7 +16,9 @@
 namespace hauler {
 
 class LevelRunManager;
+class TruckController;
 class TruckMission;
+class VehicleDriveController;
 
 class DriveHud : public ScriptComponent {
  public:
@@ -40,12 +42,13 @@ class DriveHud : public ScriptComponent {
   [[nodiscard]] static const char* gearText(int gear);
 
  private:
-  void showDriving(SceneObject* t);
+  void showDriving(SceneObject* t, const VehicleDriveController* controller);
   void showMarker(SceneObject* t);
   void showHitch();
   void showOutcome();
   void say(const std::string& text);
   [[nodiscard]] std::string whyFailed() const;
+  [[nodiscard]] VehicleDriveController* driving() const;
   [[nodiscard]] SceneObject* truck() const;
   [[nodiscard]] LevelRunManager* runManager() const;
   [[nodiscard]] static float levelSeconds(const LevelRunManager& r);
@@ -53,6 +56,8 @@ class DriveHud : public ScriptComponent {
   [[nodiscard]] static int clockSeconds(float seconds);
 
   Ref<SceneObject> marker_;  // the marker the arrow points at
+  Ref<SceneObject> hitTruck_;
+  Ref<TruckController> hitCounter_;
   std::string markerTag_;
   bool hitched_ = false;
   bool outcomeShown_ = false;

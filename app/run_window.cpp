@@ -78,7 +78,7 @@ std::optional<int> runWindowed(const Options& options, std::ostream& out, std::o
       makeGameRuntime(options, SaveData::PlayersFolder, printLogLines(err, logLevel(options, LogLevel::Info)), err);
   Runtime& runtime = *game;
   // The player's level runs, kept in memory for the completion panel.
-  RunKeeper runs(runtime, gameLevelProbe(), engineId(), contentHash(content),
+  RunKeeper runs(runtime, gameLevelProbe(), engineId(), contentHashLater(content),
                  options.dataDir.empty() ? defaultDataDir() : std::filesystem::path(options.dataDir));
 
   const auto startTime = std::chrono::steady_clock::now();

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 
@@ -107,6 +108,39 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& k) {
   }
 }
 
+// Bodies with more parts than this have their parts' tree built at once.
+// Bullet inserts a compound's parts one at a time, and a long row of parts
+// so inserted makes the tree a chain (a body of 10,000 parts took seconds
+// to build). Smaller bodies keep Bullet's own tree, and with it the order
+// their contacts come in.
+constexpr std::size_t kPartsInsertedOneByOne = 64;
+
+class ManyPartsCompound : public btCompoundShape {
+ public:
+  ManyPartsCompound() : btCompoundShape(false) {}
+
+  // The parts go in in bit-reversed order, so that a row laid in order
+  // fills both sides of every node, and the tree is then rebuilt top-down.
+  void buildTree() {
+    const int n = m_children.size();
+    int bits = 0;
+    while ((1 << bits) < n) ++bits;
+    m_dynamicAabbTree = new (btAlignedAlloc(sizeof(btDbvt), 16)) btDbvt();
+    for (int i = 0; i < (1 << bits); ++i) {
+      int index = 0;
+      for (int b = 0; b < bits; ++b)
+        if (i & (1 << b)) index |= 1 << (bits - 1 - b);
+      if (index >= n) continue;
+      btCompoundShapeChild& child = m_children[index];
+      btVector3 lo, hi;
+      child.m_childShape->getAabb(child.m_transform, lo, hi);
+      child.m_node = m_dynamicAabbTree->insert(btDbvtVolume::FromMM(lo, hi),
+                                               reinterpret_cast<void*>(static_cast<std::intptr_t>(index)));
+    }
+    m_dynamicAabbTree->optimizeTopDown(8);
+  }
+};
+
 // Bit for bit: float comparison would call a NaN pose changed every time.
 bool sameTransform(const btTransform& a, const btTransform& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
@@ -178,7 +212,8 @@ struct Entry {
   bool dirty = true;              // pieces and followers to gather again
   bool kinematic = false;
   float mass = 0;
-  int depth = 0;  // in the scene tree: parents write back first
+  int depth = 0;       // in the scene tree: parents write back first
+  Vec3 gatheredScale;  // the object's scale when its parts were gathered
   Vec3 writtenLocalPos, writtenLocalEuler;
   btTransform lastPose;  // kinematic: the pose at the last step
   std::unique_ptr<VehicleModel> vehicle;
@@ -244,6 +279,7 @@ struct BulletPhysics::Impl {
   std::vector<Entry*> writeOrder;
   std::vector<Entry*> dirtyBodies;
   std::vector<SceneObject*> moved;                            // scratch for World::takeMoved
+  std::vector<SceneObject*> movedStack;                       // scratch for movedBelow
   std::unordered_map<const SceneObject*, int> liveColliders;  // per object
   std::vector<Touch> touches;                                 // the pairs touching (or held) after the last step
   int bodyBuilds = 0;
@@ -519,7 +555,9 @@ void BulletPhysics::Impl::onMoved(SceneObject& o) {
   if (Entry* b = bodyEntryOn(o)) {
     // The backend's own write-back also lands here, and changes nothing.
     if (o.localPosition() != b->writtenLocalPos || o.localEuler() != b->writtenLocalEuler) teleport(*b);
-    if (!b->pieces.empty()) markDirty(*b);  // a scale change resizes the parts
+    // The parts' poses in the body's frame do not depend on where it is;
+    // a change of scale resizes them.
+    if (!b->pieces.empty() && o.lossyScale() != b->gatheredScale) markDirty(*b);
     return;
   }
   movedBelow(o);
@@ -527,7 +565,8 @@ void BulletPhysics::Impl::onMoved(SceneObject& o) {
 
 // A moved object without a body: the colliders in its subtree move with it.
 void BulletPhysics::Impl::movedBelow(SceneObject& o) {
-  std::vector<SceneObject*> stack{&o};
+  std::vector<SceneObject*>& stack = movedStack;
+  stack.assign(1, &o);
   while (!stack.empty()) {
     SceneObject* x = stack.back();
     stack.pop_back();
@@ -621,6 +660,7 @@ void BulletPhysics::Impl::gatherFrom(SceneObject& o, Entry& body, std::vector<En
 
 void BulletPhysics::Impl::gather(Entry& b) {
   b.dirty = false;
+  b.gatheredScale = b.owner->lossyScale();
   for (Entry* f : b.followers)
     if (f->kind == Entry::Kind::Body) f->parentBody = nullptr;
   b.followers.clear();
@@ -638,7 +678,12 @@ void BulletPhysics::Impl::rebuildBody(Entry& e) {
   btRigidBody* rb = e.rigid();
   removeFromWorld(e);
   e.shapes.clear();
-  auto compound = std::make_unique<btCompoundShape>();
+  const bool many = e.pieces.size() > kPartsInsertedOneByOne;
+  std::unique_ptr<btCompoundShape> compound;
+  if (many)
+    compound = std::make_unique<ManyPartsCompound>();
+  else
+    compound = std::make_unique<btCompoundShape>();
   btCompoundShape* root = compound.get();
   e.shapes.push_back(std::move(compound));
   for (const Entry::Piece& p : e.pieces) {
@@ -646,6 +691,7 @@ void BulletPhysics::Impl::rebuildBody(Entry& e) {
     root->addChildShape(p.pose, child.get());
     e.shapes.push_back(std::move(child));
   }
+  if (many) static_cast<ManyPartsCompound*>(root)->buildTree();
   markClosedForm(*root);
   rb->setCollisionShape(root);
   e.mass = -1;  // mass properties follow the new shape in checkBody

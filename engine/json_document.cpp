@@ -452,8 +452,10 @@ bool JsonDocument::parse(std::string_view text, std::string_view label, std::str
   text_ = text;
   unescaped_.clear();
   nodes_.clear();
-  // About one value in every 14 bytes of a scene: one growth at most.
-  nodes_.reserve(std::min<std::size_t>(text.size() / 12 + 16, 2 * maxValues + 16));
+  // A scene holds a value or a member name in every 8 to 10 bytes: room for
+  // one in 6 spares the copy (and the fresh pages) of a growth, and what is
+  // not written is only address space.
+  nodes_.reserve(std::min<std::size_t>(text.size() / 6 + 16, 2 * maxValues + 16));
   JsonParser parser(*this, maxDepth, maxValues);
   if (parser.parse()) return true;
   error = std::string(label) + ": " + parser.error();

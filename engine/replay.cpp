@@ -242,13 +242,22 @@ std::string contentHash(const std::filesystem::path& contentDir) {
   for (const auto& f : files) {
     const std::string name = std::filesystem::relative(f, contentDir, ec).generic_string();
     mix(name.data(), name.size() + 1);
-    std::ifstream in(f, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // Read whole at once (a file that cannot be read counts as empty).
+    std::ifstream in(f, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : 0;
+    bytes.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+    in.seekg(0);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
+      bytes.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
     mix(bytes.data(), bytes.size());
   }
   char text[17];
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
   return text;
+}
+
+std::shared_future<std::string> contentHashLater(const std::filesystem::path& contentDir) {
+  return std::async(std::launch::async, [contentDir] { return contentHash(contentDir); }).share();
 }
 
 std::string replayMismatch(const Replay& replay, const std::string& engine, const std::string& content) {
@@ -365,7 +374,7 @@ std::vector<ReplayFrame> ReplayRecorder::frames() const {
 
 // ---------------------------------------------------------------- a played game's runs
 
-RunKeeper::RunKeeper(Runtime& runtime, LevelRunProbe probe, std::string engine, std::string content,
+RunKeeper::RunKeeper(Runtime& runtime, LevelRunProbe probe, std::string engine, std::shared_future<std::string> content,
                      std::filesystem::path saveFolder)
     : runtime_(runtime),
       probe_(std::move(probe)),
@@ -395,7 +404,7 @@ RunKeeper::~RunKeeper() {
 Replay RunKeeper::current(ReplayEnd end) const {
   Replay r;
   r.engine = engine_;
-  r.content = content_;
+  r.content = content_.get();
   r.start = *start_;
   r.frameCount = recorder_->frameCount();
   r.frames = recorder_->frames();

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +80,9 @@ struct Replay {
 // A hash over the content a run depends on (build list, settings, scenes:
 // names and bytes), in hex.
 [[nodiscard]] std::string contentHash(const std::filesystem::path& contentDir);
+// The same, worked out on a thread of its own: reading the scenes takes tens
+// of milliseconds, which a window's start does not wait for.
+[[nodiscard]] std::shared_future<std::string> contentHashLater(const std::filesystem::path& contentDir);
 // Why a recording cannot be played here, or empty when it can.
 [[nodiscard]] std::string replayMismatch(const Replay& replay, const std::string& engine, const std::string& content);
 
@@ -144,7 +148,8 @@ struct LevelRunProbe {
 class RunKeeper final : public RunReplays {
  public:
   // `saveFolder` empty: the run keeps no save folder (saveLast() says so).
-  RunKeeper(Runtime& runtime, LevelRunProbe probe, std::string engine, std::string content,
+  // `content` is the content's hash, waited for when a run is first kept.
+  RunKeeper(Runtime& runtime, LevelRunProbe probe, std::string engine, std::shared_future<std::string> content,
             std::filesystem::path saveFolder);
   RunKeeper(const RunKeeper&) = delete;
   RunKeeper& operator=(const RunKeeper&) = delete;
@@ -166,7 +171,8 @@ class RunKeeper final : public RunReplays {
 
   Runtime& runtime_;
   LevelRunProbe probe_;
-  std::string engine_, content_;
+  std::string engine_;
+  std::shared_future<std::string> content_;
   std::filesystem::path saveFolder_;
   std::uint64_t seenLoads_ = 0;
   std::optional<ReplayStart> start_;  // set while a level run is recorded

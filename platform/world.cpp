@@ -75,7 +75,8 @@ void World::adopt(std::unique_ptr<SceneObject> object, SceneObject* parent) {
   if (parent) parent->touched();
   (parent ? parent->children_ : roots_).push_back(std::move(object));
   ++objectCount_;
-  indexObject(o);
+  // Nothing is ever found in a dormant world: it is only copied from.
+  if (!dormant_) indexObject(o);
   if (buildDepth_ > 0) {
     o.building_ = true;
     built_.push_back(&o);
@@ -125,7 +126,7 @@ void World::indexLiveTag(SceneObject& o) {
 
 void World::registerComponent(Component& c) {
   c.order_ = nextComponentOrder_++;
-  byType_[std::type_index(typeid(c))].push_back(&c);
+  if (!dormant_) byType_[std::type_index(typeid(c))].push_back(&c);
   if (c.type_->physics == PhysicsRole::Body && !c.object().body_) c.object().body_ = &c;
   if (buildDepth_ > 0) {
     if (!c.object().building_) builtComponents_.push_back(&c);

@@ -176,6 +176,7 @@ try {
     check('download before the menu is at most 4 MB gzipped', servedGzip <= kMaxMenuDownload, `${servedGzip} bytes`);
     check('the canvas fills the phone screen', s.screen[0] === phone.width && s.screen[1] === phone.height,
           JSON.stringify(s.screen));
+    check('a fresh store starts at medium graphics', s.graphics === 1, `graphics ${s.graphics}`);
     const early = servedNames.filter((n) => n.startsWith('/content-'));
     check('no environment\'s content comes before the menu',
           early.length === 0 && Object.values(s.packages).every((p) => p.state === 'absent'), JSON.stringify(early));
@@ -227,7 +228,9 @@ try {
     const turned = Math.abs(((driving.truck.heading - start.truck.heading + 540) % 360) - 180);
     check('holding GAS with one finger drives the truck', moved > 3, `${moved.toFixed(1)} m`);
     check('a second finger on the steering turns it meanwhile', turned > 5, `${turned.toFixed(1)} degrees`);
-    console.log(`figure: ${driving.fps.toFixed(1)} frames a second on city level 1 at ${phone.width}x${phone.height}`);
+    const quality = ['low', 'medium', 'high'][driving.graphics];
+    console.log(`figure: ${driving.fps.toFixed(1)} frames a second on city level 1 at ${phone.width}x${phone.height}, ` +
+                `graphics ${quality}`);
     check(`city level 1 draws at least ${kLeastFps} frames a second`, driving.fps >= kLeastFps, driving.fps.toFixed(1));
     if (screenshots) {  // the level held upright, for the docs
       await page.setViewport({ ...phone, width: phone.height, height: phone.width });

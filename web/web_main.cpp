@@ -26,6 +26,7 @@
 #include "engine/desktop/desktop_window.h"
 #include "engine/desktop/ui_overlay.h"
 #include "engine/runtime.h"
+#include "platform/game_options.h"
 #include "platform/ui.h"
 #include "platform/vehicle.h"
 
@@ -44,9 +45,15 @@ namespace {
 
 constexpr const char* kBrowserDataDir = "/data";
 constexpr const char* kBrowserContentDir = "/content";  // packed by web/CMakeLists.txt
+// The graphics quality a browser starts at (medium): drawn by a software
+// WebGL in headless Chromium it holds some 33-45 frames a second in the city
+// where the desktop's high holds 23-28. The player's own choice, once
+// stored, is kept.
+constexpr std::int32_t kBrowserGraphics = 1;
 
 // What the page's test hook reads: the scene, the truck's place and heading,
-// the saved progress, the buttons on screen in canvas pixels, frame rate.
+// the saved progress and graphics quality, the buttons on screen in canvas
+// pixels, frame rate.
 nlohmann::json describe(Runtime& runtime, const ScreenLayout& screen, double fps, std::int64_t frames,
                         int autoplayStatus) {
   using nlohmann::json;
@@ -59,6 +66,7 @@ nlohmann::json describe(Runtime& runtime, const ScreenLayout& screen, double fps
   StoredSettings& saved = runtime.settings();
   state["cash"] = saved.get("Cash");
   state["cityLevelsOpen"] = saved.get("Levels_no");
+  state["graphics"] = readOption(saved, GameOption::Graphics);
   const FrameScene scene = gatherScene(world);
   if (scene.vehicle) {
     const SceneObject& truck = scene.vehicle->object();
@@ -201,6 +209,8 @@ int runInPage(Options options) {
     const std::filesystem::path file = scenes.fileOf(name);
     return file.empty() || hauler_content_ready(file.lexically_normal().c_str()) != 0;
   });
+  if (!runtime->settings().has(optionInfo(GameOption::Graphics).key))
+    writeOption(runtime->settings(), GameOption::Graphics, kBrowserGraphics);
   if (!startGame(*runtime, options, std::cerr)) return 1;
   // The game lives as long as the page; the browser calls frame() from now on.
   auto* game = new BrowserGame(std::move(runtime), std::move(window), options);

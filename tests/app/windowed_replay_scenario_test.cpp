@@ -82,7 +82,7 @@ TEST_F(WindowedReplayScenario, APlayersLevelPlaysBackAsPlayedHeadlessAndInAWindo
   const Options o = options({"--data-dir", dir_.string()});
   const std::unique_ptr<Runtime> rt = game(o);
   Runtime& runtime = *rt;
-  RunKeeper runs(runtime, gameLevelProbe(), engineId(), contentHash(HAULER_TEST_CONTENT_DIR), dir_);
+  RunKeeper runs(runtime, gameLevelProbe(), engineId(), contentHashLater(HAULER_TEST_CONTENT_DIR), dir_);
   ASSERT_TRUE(startGame(runtime, o, log_)) << log_.str();
   // The start-up scenes draw only a title: run through them undrawn.
   World& world = runtime.world();
@@ -157,7 +157,7 @@ TEST_F(WindowedReplayScenario, TheCompletionPanelSavesTheRunItEnded) {
     SCOPED_TRACE(c.what);
     const std::unique_ptr<Runtime> rt = game(options({}));
     Runtime& runtime = *rt;
-    RunKeeper runs(runtime, gameLevelProbe(), engineId(), contentHash(HAULER_TEST_CONTENT_DIR), c.folder);
+    RunKeeper runs(runtime, gameLevelProbe(), engineId(), contentHashLater(HAULER_TEST_CONTENT_DIR), c.folder);
     const AutoplayResult r = autoplayLevel(
         runtime.world(), [&runtime] { runtime.step(); }, c.level, defaultTruck(c.level.level), [] { return false; });
     ASSERT_EQ(r.outcome, AutoplayOutcome::Completed);

@@ -8,6 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "bot/truck_rig.h"
 #include "engine/runtime.h"
 #include "platform/engine_components.h"
@@ -401,6 +404,35 @@ TEST_F(BulletPhysicsTest, BodyRestsOnAStaticLedgeAndFallsWhenItGoes) {
   rt.runSeconds(1.5);
   EXPECT_NEAR(crate->position().y, 3.0f, 0.05f);
   EXPECT_EQ(bullet->objectCount(), 3);
+}
+
+// A body of many parts in a row (its parts' tree is built at once): a ray
+// down onto each part meets that part, and the body rests on the ground.
+TEST_F(BulletPhysicsTest, BodyOfManyPartsIsMetAtEachPartAndRests) {
+  constexpr int kParts = 300;
+  SceneObject* rig = nullptr;
+  std::vector<SceneObject*> parts;
+  load([&](World& w) {
+    ground(w);
+    rig = &w.create("Rig");
+    rig->setPosition({0, 2, 0});
+    rig->add<PhysicsBody>([](PhysicsBody& b) { b.mass = 100; });
+    for (int i = 0; i < kParts; ++i) {
+      SceneObject& part = w.create("Part" + std::to_string(i), rig);
+      part.setLocalPosition({static_cast<float>(i), 0, 0});
+      part.add<BoxCollider>([](BoxCollider& b) { b.size = {0.9f, 1, 1}; });
+      parts.push_back(&part);
+    }
+  });
+  rt.step();
+  for (int i : {0, 1, 63, 64, 150, kParts - 1}) {
+    RayHit hit;
+    ASSERT_TRUE(world.raycast({static_cast<float>(i), 10, 0}, {0, -1, 0}, 20, hit)) << i;
+    EXPECT_EQ(hit.object, parts[static_cast<std::size_t>(i)]) << i;
+  }
+  rt.runSeconds(2);
+  EXPECT_NEAR(rig->position().y, 0.5f, 0.05f);
+  EXPECT_EQ(bullet->bodyBuilds(), 1);
 }
 
 // A trigger on a body's child moves with the body, also when the game

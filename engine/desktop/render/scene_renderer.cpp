@@ -91,7 +91,7 @@ RenderQuality RenderQuality::level(int level) {
   return kLevels[std::clamp(level, 0, 2)];
 }
 
-SceneRenderer::SceneRenderer() : dialect_(contextDialect()), target_(quality_.sceneScale) {
+SceneRenderer::SceneRenderer() : dialect_(contextDialect()), target_(quality_.sceneScale, dialect_) {
   const char* defines[kSurfaceGroups] = {"#define GROUND\n", "#define FACADE\n", ""};
   for (int g = 0; g < kSurfaceGroups; ++g) {
     WorldProgram& w = world_[g];

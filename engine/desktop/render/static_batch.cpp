@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <deque>
 #include <map>
+#include <string>
 #include <tuple>
 
 #include "engine/desktop/render/models.h"
@@ -26,34 +29,71 @@ ModelFit fitOf(const SceneObject& o) {
   return {};
 }
 
-// Roads carry their lane coordinates: metres across and along the box's
-// local X and Z, and the half width.
-void markLanes(MeshData& m, Vec3 scale) {
-  for (Vertex& v : m.vertices) {
-    v.surface[0] = v.position[0] * scale.x;
-    v.surface[1] = v.position[2] * scale.z;
+// A member's mesh as the batch places it: the built model or shape it
+// shares with others, and how this member places and dresses it.
+struct Source {
+  const MeshData* mesh = nullptr;
+  Mat4 placement = Mat4::identity();
+  Rgba paint = Rgba::paint();
+  const MeshRenderer* dressedFor = nullptr;  // none for terrain, already in world space
+};
+
+// Models by name and fit, shapes by kind: built once for one batch.
+class MeshLibrary {
+ public:
+  const MeshData& of(const MeshRenderer& r) {
+    if (r.model.empty()) {
+      auto [it, fresh] = shapes_.try_emplace(static_cast<int>(r.shape));
+      if (fresh) it->second = shapeMesh(r.shape);
+      return it->second;
+    }
+    const ModelFit fit = fitOf(r.object());
+    char key[192];
+    std::snprintf(key, sizeof key, "%s|%d%d|%a,%a,%a|%a,%a,%a", r.model.c_str(), fit.present ? 1 : 0,
+                  fit.trigger ? 1 : 0, fit.size.x, fit.size.y, fit.size.z, fit.center.x, fit.center.y, fit.center.z);
+    auto [it, fresh] = models_.try_emplace(key);
+    if (fresh) it->second = buildModel(r.model, fit);
+    return it->second;
+  }
+
+ private:
+  std::map<std::string, MeshData, std::less<>> models_;
+  std::map<int, MeshData> shapes_;
+};
+
+Source sourceOf(MeshLibrary& library, const MeshRenderer& r) {
+  const SceneObject& o = r.object();
+  return {&library.of(r), placement(o.rotation(), o.lossyScale(), o.position()), Rgba::of(r.material.color), &r};
+}
+
+// Appends the source in world space. A member's vertices take its
+// material's surface where the mesh leaves it open, and a road's carry its
+// lane coordinates: metres across and along the box's local X and Z, and
+// the half width.
+void place(MeshData& out, const Source& s) {
+  const std::size_t base = out.vertices.size();
+  out.append(*s.mesh, s.placement, s.paint);
+  if (!s.dressedFor) return;
+  const MeshRenderer& r = *s.dressedFor;
+  const float kind = static_cast<float>(r.material.surface);
+  const bool road = r.material.surface == Surface::Road;
+  const Vec3 scale = r.object().lossyScale();
+  for (std::size_t i = 0; i < s.mesh->vertices.size(); ++i) {
+    Vertex& v = out.vertices[base + i];
+    if (v.surface[3] == 0) v.surface[3] = kind;
+    if (!road) continue;
+    const Vertex& local = s.mesh->vertices[i];
+    v.surface[0] = local.position[0] * scale.x;
+    v.surface[1] = local.position[2] * scale.z;
     v.surface[2] = scale.x / 2;
   }
 }
 
-struct Piece {
-  int group;
-  int cx, cz;
-  bool small;
-  MeshData mesh;
-  Vec3 lo, hi;
-};
-
 }  // namespace
 
 void appendRenderer(MeshData& out, const MeshRenderer& r) {
-  const SceneObject& o = r.object();
-  MeshData part = r.model.empty() ? shapeMesh(r.shape) : buildModel(r.model, fitOf(o));
-  const float kind = static_cast<float>(r.material.surface);
-  for (Vertex& v : part.vertices)
-    if (v.surface[3] == 0) v.surface[3] = kind;
-  if (r.material.surface == Surface::Road) markLanes(part, o.lossyScale());
-  out.append(part, placement(o.rotation(), o.lossyScale(), o.position()), Rgba::of(r.material.color));
+  MeshLibrary library;
+  place(out, sourceOf(library, r));
 }
 
 Frustum Frustum::of(const Mat4& m) {
@@ -77,44 +117,82 @@ bool Frustum::sees(Vec3 lo, Vec3 hi) const {
 
 namespace {
 
-// Each renderer's mesh with its bounds, keyed by group, chunk and size;
-// wide things last in a chunk so that what stands on them is drawn first.
+// Where one source lands: its group, chunk and size (wide things last in a
+// chunk, so that what stands on them is drawn first), and its bounds.
 using PieceKey = std::tuple<int, float, int, int, bool>;
-using PieceMap = std::map<PieceKey, MeshData>;
-using BoundsMap = std::map<PieceKey, std::pair<Vec3, Vec3>>;
+struct Piece {
+  PieceKey key;
+  std::size_t source;
+  Vec3 lo, hi;
+};
 
-// A terrain comes in tiles, so that its far side is culled like the rest.
-std::vector<MeshData> meshesOf(const MeshRenderer& r) {
-  if (r.shape == MeshShape::Terrain) return terrainMeshes(r);
-  std::vector<MeshData> one(1);
-  appendRenderer(one[0], r);
-  return one;
-}
-
-void addPiece(PieceMap& pieces, BoundsMap& bounds, const MeshData& one, Surface surface) {
-  if (one.vertices.empty()) return;
+Piece pieceOf(const Source& s, std::size_t index, Surface surface) {
   Vec3 lo{1e9f, 1e9f, 1e9f}, hi{-1e9f, -1e9f, -1e9f};
-  for (const Vertex& v : one.vertices) {
-    lo = {std::min(lo.x, v.position[0]), std::min(lo.y, v.position[1]), std::min(lo.z, v.position[2])};
-    hi = {std::max(hi.x, v.position[0]), std::max(hi.y, v.position[1]), std::max(hi.z, v.position[2])};
+  for (const Vertex& v : s.mesh->vertices) {
+    const Vec3 p = transformPoint(s.placement, {v.position[0], v.position[1], v.position[2]});
+    lo = {std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z)};
+    hi = {std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z)};
   }
   const Vec3 mid = (lo + hi) * 0.5f;
   const float across = std::max(hi.x - lo.x, hi.z - lo.z);
   const bool small = across <= kSmallSize && hi.y - lo.y <= kSmallSize;
-  const PieceKey key{static_cast<int>(groupOf(surface)), std::round(across / 50) * 50,
-                     static_cast<int>(std::floor(mid.x / kChunkSize)), static_cast<int>(std::floor(mid.z / kChunkSize)),
-                     !small};
-  pieces[key].append(one, Mat4::identity());
-  auto [it, fresh] = bounds.try_emplace(key, lo, hi);
-  if (!fresh) {
-    Vec3& l = it->second.first;
-    Vec3& h = it->second.second;
-    l = {std::min(l.x, lo.x), std::min(l.y, lo.y), std::min(l.z, lo.z)};
-    h = {std::max(h.x, hi.x), std::max(h.y, hi.y), std::max(h.z, hi.z)};
-  }
+  return {{static_cast<int>(groupOf(surface)), std::round(across / 50) * 50,
+           static_cast<int>(std::floor(mid.x / kChunkSize)), static_cast<int>(std::floor(mid.z / kChunkSize)), !small},
+          index,
+          lo,
+          hi};
 }
 
 }  // namespace
+
+BatchMeshes buildBatch(const std::vector<const MeshRenderer*>& members) {
+  MeshLibrary library;
+  std::deque<MeshData> terrain;  // tiles in world space; a deque keeps them in place
+  std::vector<Source> sources;
+  std::vector<Piece> pieces;
+  for (const MeshRenderer* r : members) {
+    const std::size_t first = sources.size();
+    if (r->shape == MeshShape::Terrain) {
+      // A terrain comes in tiles, so that its far side is culled like the rest.
+      for (MeshData& tile : terrainMeshes(*r)) {
+        terrain.push_back(std::move(tile));
+        sources.push_back({&terrain.back()});
+      }
+    } else {
+      sources.push_back(sourceOf(library, *r));
+    }
+    for (std::size_t i = first; i < sources.size(); ++i)
+      if (!sources[i].mesh->vertices.empty()) pieces.push_back(pieceOf(sources[i], i, r->material.surface));
+  }
+  // Pieces of one key keep the members' order.
+  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.key < b.key; });
+
+  BatchMeshes out;
+  std::size_t vertices[kSurfaceGroups] = {}, indices[kSurfaceGroups] = {};
+  for (const Piece& p : pieces) {
+    const auto g = static_cast<std::size_t>(std::get<0>(p.key));
+    vertices[g] += sources[p.source].mesh->vertices.size();
+    indices[g] += sources[p.source].mesh->indices.size();
+  }
+  for (std::size_t g = 0; g < kSurfaceGroups; ++g) {
+    out.groups[g].vertices.reserve(vertices[g]);
+    out.groups[g].indices.reserve(indices[g]);
+  }
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& p = pieces[i];
+    const auto g = static_cast<std::size_t>(std::get<0>(p.key));
+    MeshData& mesh = out.groups[g];
+    std::vector<BatchChunk>& chunks = out.chunks[g];
+    if (i == 0 || pieces[i - 1].key != p.key)
+      chunks.push_back({p.lo, p.hi, static_cast<int>(mesh.indices.size()), 0, !std::get<4>(p.key)});
+    BatchChunk& c = chunks.back();
+    c.lo = {std::min(c.lo.x, p.lo.x), std::min(c.lo.y, p.lo.y), std::min(c.lo.z, p.lo.z)};
+    c.hi = {std::max(c.hi.x, p.hi.x), std::max(c.hi.y, p.hi.y), std::max(c.hi.z, p.hi.z)};
+    place(mesh, sources[p.source]);
+    c.indexCount = static_cast<int>(mesh.indices.size()) - c.firstIndex;
+  }
+  return out;
+}
 
 bool StaticBatch::update(const std::vector<const MeshRenderer*>& members) {
   double sum = 0;
@@ -126,28 +204,13 @@ bool StaticBatch::update(const std::vector<const MeshRenderer*>& members) {
   members_ = members;
   placementSum_ = sum;
 
-  PieceMap pieces;
-  BoundsMap bounds;
-  for (const MeshRenderer* r : members_)
-    for (const MeshData& one : meshesOf(*r)) addPiece(pieces, bounds, one, r->material.surface);
-  MeshData data[kSurfaceGroups];
-  for (auto& c : chunks_) c.clear();
-  for (auto& [key, mesh] : pieces) {
-    const int g = std::get<0>(key);
-    Chunk chunk;
-    chunk.lo = bounds[key].first;
-    chunk.hi = bounds[key].second;
-    chunk.small = !std::get<4>(key);
-    chunk.firstIndex = static_cast<int>(data[g].indices.size());
-    chunk.indexCount = static_cast<int>(mesh.indices.size());
-    data[g].append(mesh, Mat4::identity());
-    chunks_[g].push_back(chunk);
-  }
+  BatchMeshes built = buildBatch(members_);
   for (int g = 0; g < kSurfaceGroups; ++g) {
-    if (data[g].vertices.empty())
+    chunks_[g] = std::move(built.chunks[g]);
+    if (built.groups[g].vertices.empty())
       meshes_[g].release();
     else
-      meshes_[g].upload(data[g]);
+      meshes_[g].upload(built.groups[g]);
   }
   return true;
 }
@@ -157,7 +220,7 @@ int StaticBatch::draw(SurfaceGroup g, const Frustum& view, Vec3 eye, float detai
   int calls = 0;
   // Neighbouring visible chunks are drawn together.
   int runFirst = 0, runCount = 0;
-  for (const Chunk& c : chunks_[group]) {
+  for (const BatchChunk& c : chunks_[group]) {
     bool visible = view.sees(c.lo, c.hi);
     if (visible && c.small) {
       const float dx = std::max({c.lo.x - eye.x, 0.0f, eye.x - c.hi.x}),

@@ -30,6 +30,25 @@ enum class SurfaceGroup { Ground, Facade, Plain };
 constexpr int kSurfaceGroups = 3;
 [[nodiscard]] SurfaceGroup groupOf(Surface s);
 
+// A run of one group's indices: a chunk of the ground's squares, its small
+// things or its large ones.
+struct BatchChunk {
+  Vec3 lo, hi;
+  int firstIndex = 0, indexCount = 0;
+  bool small = false;
+};
+
+// The static world's meshes as built, before they go to the GPU: per group
+// one mesh in world space and its chunks, in drawing order.
+struct BatchMeshes {
+  MeshData groups[kSurfaceGroups];
+  std::vector<BatchChunk> chunks[kSurfaceGroups];
+};
+// Each model is built once per fit and shape, and each member's mesh is
+// placed straight into its group's mesh: a city's hundreds of parked cars,
+// lamps and trees share a handful of builds.
+[[nodiscard]] BatchMeshes buildBatch(const std::vector<const MeshRenderer*>& members);
+
 // A view's clip planes, for culling boxes.
 struct Frustum {
   float planes[6][4];
@@ -49,16 +68,11 @@ class StaticBatch {
   [[nodiscard]] int triangles() const;
 
  private:
-  struct Chunk {
-    Vec3 lo, hi;
-    int firstIndex = 0, indexCount = 0;
-    bool small = false;
-  };
   std::vector<const MeshRenderer*> members_;
   // Where the members stood: a new scene may reuse the addresses of an old one.
   double placementSum_ = 0;
   GpuMesh meshes_[kSurfaceGroups];
-  std::vector<Chunk> chunks_[kSurfaceGroups];
+  std::vector<BatchChunk> chunks_[kSurfaceGroups];
 };
 
 }  // namespace hauler::render
