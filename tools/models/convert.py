@@ -70,6 +70,9 @@ MODELS = {
                    lamps=[], recolour={"Shirt": (0.95, 0.85, 0.1), "ShirtSleeve": (0.95, 0.85, 0.1),
                                        "ShirtBottom": (0.95, 0.85, 0.1), "Pants": (0.15, 0.16, 0.22),
                                        "PantsShorts": (0.15, 0.16, 0.22)}, yaw=0),
+    # The animal that strays onto the road: a horse.
+    "horse": dict(catalogue="BlendSwap-CC-0", model="/blendswap-cc-0/horse2/horse2.obj", triangles=320, paint=[],
+                  lamps=[], yaw=0),
     "bench": dict(catalogue="KatorLegaz", model="/katorlegaz/painted-bench/painted-bench.obj", triangles=160,
                   paint=[], lamps=[], yaw=0),
     "litter_bin": dict(catalogue="KatorLegaz", model="/katorlegaz/park-trashcan/park-trashcan.obj", triangles=160,

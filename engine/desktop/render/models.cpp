@@ -362,7 +362,11 @@ constexpr Entry kModels[] = {
     {"tanker_trailer", tankTrailerModel},
     {"crate", crate},
     {"car", car},
-    {"animal", animal},
+    {"animal",
+     [](const ModelFit& f) {
+       const MeshData* horse = ModelFiles::find("horse");
+       return horse ? fitted(*horse, f) : animal(f);
+     }},
     {"bus", [](const ModelFit&) { return bus(); }},
     {"person", [](const ModelFit& f) { return fileOr("person", f, [] { return person(kShirt); }); }},
     {"worker", [](const ModelFit& f) { return fileOr("worker", f, [] { return person(kHiVis); }); }},
