@@ -24,15 +24,25 @@ template <class T>
 using TextMap = std::unordered_map<std::string, T, TextHash, std::equal_to<>>;
 
 // Ids are views into the parsed document. A reference by path is looked up
-// among the file's own objects when it is met (few are), not indexed.
+// among the file's own objects when it is met (few are), not indexed, as
+// long as the lookups stay cheap: past `pathBudget` objects looked at (a
+// crafted file with many same-named objects), every path is indexed once.
 struct Context {
+  Context(std::string label, World& w) : file(std::move(label)), world(w) {}
+
   std::string file;
   World& world;
   std::unordered_map<std::string_view, SceneObject*> byId;
   std::vector<SceneObject*> roots;  // the file's top objects, in order
+  std::size_t objects = 0;
+  std::size_t pathSteps = 0;
+  bool pathsIndexed = false;
+  std::unordered_map<std::string, SceneObject*> byPath;
   TextMap<SoundClip> sounds;
   TextMap<Sprite> sprites;
   TextMap<Material> materials;
+
+  [[nodiscard]] std::size_t pathBudget() const { return 4 * objects + 4096; }
 };
 
 // The object's path of names from its root ("Canvas/PausePanal").
@@ -40,16 +50,40 @@ std::string pathOf(const SceneObject& o) { return o.parent() ? pathOf(*o.parent(
 
 // The first object in creation order (depth first) at or below `o` whose
 // path from `o` is `path`. A name may hold a '/' itself, so each name is
-// matched as a prefix of what is left of the path.
-SceneObject* findByPath(SceneObject& o, std::string_view path) {
+// matched as a prefix of what is left of the path. Counts the objects it
+// looks at in `steps`.
+SceneObject* findByPath(SceneObject& o, std::string_view path, std::size_t& steps) {
+  ++steps;
   const std::string& name = o.name();
   if (path.size() < name.size() || path.compare(0, name.size(), name) != 0) return nullptr;
   if (path.size() == name.size()) return &o;
   if (path[name.size()] != '/') return nullptr;
   const std::string_view rest = path.substr(name.size() + 1);
   for (int c = 0; c < o.childCount(); ++c)
-    if (SceneObject* found = findByPath(*o.child(c), rest)) return found;
+    if (SceneObject* found = findByPath(*o.child(c), rest, steps)) return found;
   return nullptr;
+}
+
+// Every object's path, the first in creation order winning, as finds by
+// name do.
+void indexPaths(SceneObject& o, const std::string& path, Context& ctx) {
+  ctx.byPath.emplace(path, &o);
+  for (int c = 0; c < o.childCount(); ++c) {
+    SceneObject& child = *o.child(c);
+    indexPaths(child, path + "/" + child.name(), ctx);
+  }
+}
+
+SceneObject* objectAtPath(std::string_view path, Context& ctx) {
+  if (!ctx.pathsIndexed) {
+    for (SceneObject* root : ctx.roots)
+      if (SceneObject* found = findByPath(*root, path, ctx.pathSteps)) return found;
+    if (ctx.pathSteps <= ctx.pathBudget()) return nullptr;
+    for (SceneObject* root : ctx.roots) indexPaths(*root, root->name(), ctx);
+    ctx.pathsIndexed = true;
+  }
+  auto it = ctx.byPath.find(std::string(path));
+  return it == ctx.byPath.end() ? nullptr : it->second;
 }
 
 // Where a fault lies, put into words only when there is a fault.
@@ -88,11 +122,10 @@ class JsonFieldSource : public FieldSource {
       out = it->second;
       return true;
     }
-    for (SceneObject* root : ctx_.roots)
-      if (SceneObject* found = findByPath(*root, key)) {
-        out = found;
-        return true;
-      }
+    if (SceneObject* found = objectAtPath(key, ctx_)) {
+      out = found;
+      return true;
+    }
     return wrong("no object with id or path '" + std::string(key) + "' in this scene");
   }
   bool readSound(SoundClip& out) override { return readAsset(ctx_.sounds, out, "sound"); }
@@ -271,6 +304,7 @@ void createObject(JsonValue def, SceneObject* parent, int depth, Context& ctx, s
     fail(ctx.file + ": under '" + (parent ? pathOf(*parent) : std::string("the root")) + "': an object needs a name");
   SceneObject& o = ctx.world.create(std::string(nameValue.text()), parent);
   if (!parent) ctx.roots.push_back(&o);
+  ++ctx.objects;
   const auto where = [&ctx, &o] { return objectPlace(ctx, o); };
   checkKeys(
       def,
@@ -327,7 +361,7 @@ void assignFields(const PendingComponent& p, Context& ctx) {
 }  // namespace
 
 bool buildSceneFromText(std::string_view text, std::string_view fileLabel, World& world, std::string& error) {
-  Context ctx{std::string(fileLabel), world, {}, {}, {}, {}, {}};
+  Context ctx(std::string(fileLabel), world);
   bool ok = false;
   // Nothing may throw through World::build, so the whole load is caught here.
   world.build([&] {

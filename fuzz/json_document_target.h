@@ -1,7 +1,8 @@
 #pragma once
 // The scene files' JSON reader against nlohmann's parser, which the game's
 // other content readers use: for any bytes both accept or both refuse (a
-// refusal with a message), and what both accept holds the same values. Small
+// refusal with a message), and what both accept holds the same values. The
+// one difference: text after a NUL byte, which nlohmann ignores. Small
 // limits let the fuzzer reach the depth and value limits too.
 
 #include <cstddef>
@@ -61,6 +62,12 @@ inline std::string jsonAgreement(std::string_view text, int depth, std::size_t v
   const bool ours = doc.parse(text, "T", error, depth, values);
   nlohmann::json theirs;
   const bool theirsOk = parseContentJson(text, "T", theirs, theirError, depth, values);
+  // nlohmann takes a NUL byte outside text for the end of the input and
+  // ignores what follows; the scene reader refuses such a file.
+  if (!ours && theirsOk && text.find('\0') != std::string_view::npos &&
+      (error.find("unexpected text after the value") != std::string::npos ||
+       error.find("unexpected character '\\x00'") != std::string::npos))
+    return {};
   if (ours != theirsOk)
     return ours ? "accepted what nlohmann refuses (" + theirError + ")" : "refused what nlohmann accepts: " + error;
   if (!ours) return error.rfind("T: ", 0) == 0 && error.size() > 3 ? "" : "a refusal without a message: " + error;

@@ -62,6 +62,9 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"past U+10FFFF", "[\"\xf4\x90\x80\x80\"]", false}, JsonCase{"a cut sequence", "[\"\xe2\x82\"]", false},
         JsonCase{"a raw control character", std::string("[\"a\x01\"]"), false},
         JsonCase{"a raw NUL in text", std::string("[\"a\0b\"]", 7), false},
+        // nlohmann stops at a NUL byte outside text and ignores the rest.
+        JsonCase{"junk after a NUL byte", std::string("{}\0junk", 7), false},
+        JsonCase{"a NUL byte for a value", std::string("[\0]", 3), false},
         JsonCase{"a byte order mark", "\xef\xbb\xbf{}", true}, JsonCase{"half a byte order mark", "\xef\xbb{}", false},
         JsonCase{"members named twice: the last counts", R"({"a": 1, "b": 2, "a": 3})", true},
         JsonCase{"every kind of white space", " \t\r\n{ \"a\" :\n[ ] }\n", true},

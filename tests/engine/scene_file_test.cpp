@@ -58,6 +58,33 @@ TEST_F(SceneFileTest, BuildsObjectsComponentsFieldsAndReferences) {
   EXPECT_EQ(sound->clip.length, 0.5f);
 }
 
+// References by path are looked up when met; a file whose lookups would
+// look at too many objects (many of one name) gets its paths indexed once.
+// Either way the first object in creation order with the path is meant,
+// also when a name holds a '/' itself.
+TEST_F(SceneFileTest, ReferencesByPathMeanTheFirstObjectWithThePath) {
+  for (const int sameNamed : {3, 3000}) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < sameNamed; ++i) text += R"({"name": "a"},)";
+    text += R"({"name": "a", "children": [{"name": "b", "tag": "first"}, {"name": "b"}]},)";
+    text += R"({"name": "a", "children": [{"name": "b", "tag": "later"}]},)";
+    text += R"({"name": "a/b", "tag": "slash"},)";
+    text += R"({"name": "Mover", "components": [{"type": "PathMover", "fields": {"waypoints": [)";
+    for (int i = 0; i < 50; ++i) text += R"("a/b", )";
+    text += R"("a/b"]}}]}]})";
+    std::string error;
+    ASSERT_TRUE(loadText(text, error)) << error;
+    const auto* mover = rt.world().findNamed("Mover")->get<PathMover>();
+    ASSERT_EQ(mover->waypoints.size(), 51u);
+    for (const auto& w : mover->waypoints) EXPECT_EQ(w->tag(), "first") << sameNamed;
+
+    const std::string missing = text.substr(0, text.rfind("\"a/b\"")) + R"("a/c"]}}]}]})";
+    EXPECT_FALSE(loadText(missing, error));
+    EXPECT_NE(error.find("field 'waypoints': no object with id or path 'a/c' in this scene"), std::string::npos)
+        << error;
+  }
+}
+
 TEST_F(SceneFileTest, ButtonBindingsAndComponentReferencesAreChecked) {
   const std::string good = R"({"objects": [
       {"name": "Manager", "components": [{"type": "SoundPlayer"}]},
