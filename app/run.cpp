@@ -42,7 +42,7 @@ void reportMovers(World& world, std::ostream& out) {
 }  // namespace
 
 void saveOnExit(Runtime& runtime, std::ostream& err) {
-  if (!runtime.settings().save()) err << "hauler: " << runtime.settings().lastError() << "\n";
+  if (!runtime.settings().saveBeforeExit()) err << "hauler: " << runtime.settings().lastError() << "\n";
 }
 
 int stopStatus() {

@@ -28,6 +28,7 @@ class LevelSaveData final : public StoredSettings {
   [[nodiscard]] bool has(std::string_view key) const override;
   // Commits what apply() put into the real store.
   bool save() override;
+  bool saveBeforeExit() override { return base_->saveBeforeExit(); }
   [[nodiscard]] const std::string& lastError() const override { return base_->lastError(); }
 
   // What the current level's writes changed a key by: its last write less

@@ -26,8 +26,11 @@ constexpr const char* kCreateTable =
 constexpr const char* kUpsert =
     "INSERT INTO settings (key, value) VALUES (?1, ?2) "
     "ON CONFLICT (key) DO UPDATE SET value = excluded.value";
-// A save waits this long for another program holding the file before failing.
+// A save waits this long for another program holding the file before failing;
+// the last save as the game closes, which nothing retries, waits longer (on a
+// loaded machine another copy's commit, with its syncs, can take seconds).
 constexpr int kBusyTimeoutMs = 1000;
+constexpr int kExitBusyTimeoutMs = 15000;
 // Keys quoted in messages are cut to this many bytes.
 constexpr std::size_t kMaxKeyInMessage = 48;
 
@@ -548,6 +551,8 @@ bool SqliteStore::reopen(int busyTimeoutMs) {
 }
 
 bool SqliteStore::save() { return commit(kBusyTimeoutMs); }
+
+bool SqliteStore::saveBeforeExit() { return commit(kExitBusyTimeoutMs); }
 
 bool SqliteStore::commit(int busyTimeoutMs) {
   if (db_ == nullptr && !reopen(busyTimeoutMs)) {

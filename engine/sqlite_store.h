@@ -109,6 +109,7 @@ class SqliteStore final : public StoredSettings {
   void set(std::string_view key, std::int32_t value) override;
   [[nodiscard]] bool has(std::string_view key) const override;
   bool save() override;
+  bool saveBeforeExit() override;
   // The message of the last failed save; empty after a save that succeeded.
   // A store that runs without saving holds its reason from the start.
   [[nodiscard]] const std::string& lastError() const override { return lastError_; }

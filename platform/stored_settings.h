@@ -40,6 +40,10 @@ class StoredSettings {
   // failure the writes stay pending (a later save retries them), the values
   // saved before are intact, and lastError() says what went wrong.
   virtual bool save() = 0;
+  // The run's last save, as the game closes: nothing retries it later, so a
+  // store that can wait for another copy of the game to finish its own save
+  // waits longer here than a save during play would.
+  virtual bool saveBeforeExit() { return save(); }
   [[nodiscard]] virtual const std::string& lastError() const = 0;
   // Called once a frame by the run loop. A store backed by a file uses it to
   // retry, on a timer, an open or a save that failed, and to take in what

@@ -119,14 +119,16 @@ TEST(Instances, EveryCopyOnOneSaveFolderKeepsWhatItEarned) {
       games.push_back(std::make_unique<Game>(
           std::vector<std::string>{"--headless", "--autoplay", levels, "--data-dir", data.path().string()}));
     std::vector<Row> rows;
+    std::string outputs;
     for (auto& game : games) {
-      game->finish();
+      EXPECT_EQ(game->finish(), 0) << game->output();
       const std::vector<Row> own = tableRows(game->output());
       EXPECT_FALSE(own.empty()) << game->output();
       rows.insert(rows.end(), own.begin(), own.end());
+      outputs += game->output();
     }
     for (const auto& [key, value] : expectedFile(rows))
-      EXPECT_EQ(test::storedValueInFile(data.settings(), key), value) << key;
+      EXPECT_EQ(test::storedValueInFile(data.settings(), key), value) << key << "\n" << outputs;
     for (const Row& r : rows) EXPECT_EQ(r.cash, r.completed ? kReward : 0) << r.env << " " << r.level;
   }
 }
