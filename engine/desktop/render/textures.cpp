@@ -58,12 +58,29 @@ std::vector<std::uint8_t> detailNoise(int size) {
   return texels;
 }
 
+std::vector<std::uint8_t> halvedTexels(const std::vector<std::uint8_t>& texels, int size) {
+  const int half = size / 2;
+  const auto at = [&](int x, int y, int c) { return int{texels[(static_cast<std::size_t>(y) * size + x) * 4 + c]}; };
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(half) * half * 4);
+  for (int y = 0; y < half; ++y)
+    for (int x = 0; x < half; ++x)
+      for (int c = 0; c < 4; ++c) {
+        const int sum =
+            at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) + at(2 * x + 1, 2 * y + 1, c);
+        out[(static_cast<std::size_t>(y) * half + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+      }
+  return out;
+}
+
 DetailTexture::DetailTexture() {
-  const std::vector<std::uint8_t> texels = detailNoise(kDetailSize);
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kDetailSize, kDetailSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  std::vector<std::uint8_t> texels = detailNoise(kDetailSize);
+  for (int level = 0, size = kDetailSize;; ++level, size /= 2) {
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    if (size == 1) break;
+    texels = halvedTexels(texels, size);
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
