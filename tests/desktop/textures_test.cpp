@@ -2,13 +2,13 @@
 // level is the rounded mean of the 2x2 block it covers, channel by channel,
 // as the driver's own linear-filtered halving would give.
 
+#include "engine/desktop/render/textures.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
 #include <vector>
-
-#include "engine/desktop/render/textures.h"
 
 namespace hauler::render {
 namespace {
