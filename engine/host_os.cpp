@@ -1,6 +1,7 @@
 #include "engine/host_os.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +119,13 @@ int renameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
 bool isSymlink(const std::filesystem::path& path) {
   struct stat info {};
   return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+void lowerThreadPriority() {
+#ifdef __linux__
+  // On Linux a thread's id given to setpriority sets that thread alone.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+#endif
 }
 
 void catchStopSignals() {

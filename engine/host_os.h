@@ -34,6 +34,12 @@ int renameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
 // True when `path` exists and is a symlink itself.
 bool isSymlink(const std::filesystem::path& path);
 
+// Puts the calling thread last in line for the CPU (the least priority a
+// process may give itself): work that can wait, such as hashing the content,
+// then never holds up the window's start on a busy or single core, yet is
+// never starved. Does nothing where threads have no priorities of their own.
+void lowerThreadPriority();
+
 // Catches SIGTERM, SIGINT and SIGHUP from now on: instead of ending the
 // process at once, each only sets the flag that stopRequested() reads, so
 // the run loop can end cleanly and save. Safe to call more than once.
