@@ -35,6 +35,9 @@ std::string LevelRunManager::countdownDigits(std::int32_t value) {
 
 void LevelRunManager::onFirstFrame() {
   claimInstance();
+  // The countdown starts at the briefing's "Ok"; a level left while it ran
+  // (restarted, or left for the menu) leaves the class-wide flag set.
+  startTimer() = false;
   activate(Env, "Env", true);
   clock().setTimeScale(1);
   hits = 3;

@@ -9,6 +9,7 @@
 #include "menus/MainMenu.h"
 #include "missions/GameManager.h"
 #include "missions/GameManagerParking.h"
+#include "missions/OffroadGameManager.h"
 #include "tests/support/test_runtime.h"
 
 namespace hauler {
@@ -69,6 +70,26 @@ TEST_F(DriveHudTest, MissionCountdownSpeedGearAndAPassedCheckpoint) {
   EXPECT_EQ(text("Message"), "Checkpoint");
   rt.runSeconds(3);
   EXPECT_EQ(text("Message"), "");  // short messages go after a moment
+}
+
+// A level left while its countdown runs (restarted from the pause panel):
+// the next start shows its own time until "Ok", not the last run's clock.
+TEST_F(DriveHudTest, ALevelLeftWhileItsCountdownRunsStartsTheNextWithItsOwnTime) {
+  const struct {
+    const char* scene;
+    LevelRunManager* (*manager)();
+  } cases[] = {{"GamePlay", [] { return static_cast<LevelRunManager*>(GameManager::instance.get()); }},
+               {"GamePlayOffroad", [] { return static_cast<LevelRunManager*>(OffroadGameManager::instance.get()); }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    open(c.scene, 0, 0);
+    ASSERT_TRUE(rt.press("Ok"));
+    rt.runSeconds(2);
+    open(c.scene, 0, 0);
+    rt.step();
+    const LevelRunManager& r = *c.manager();
+    EXPECT_EQ(text("Countdown"), DriveHud::clockText(static_cast<float>(r.s_minutes[0] * 60 + r.s_second[0])));
+  }
 }
 
 TEST_F(DriveHudTest, FailureSaysWhyAndCompletionShowsTheCash) {
