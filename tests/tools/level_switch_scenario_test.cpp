@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <unordered_map>
 
@@ -51,14 +52,23 @@ std::string pair(const SceneObject& a, SceneObject& b, Pairing& p) {
 }
 
 // The state of a scene at one moment: a dormant copy of its objects (their
-// declared fields copied) and the live flags the copy cannot hold. It has
-// a registry of its own, so it outlives the runtime it was taken from.
+// declared fields copied), the live flags the copy cannot hold and the
+// world's index lists in their order (the first of a find, the replays'
+// button numbers). It has a registry of its own, so it outlives the runtime
+// it was taken from.
 struct Snapshot {
   explicit Snapshot(World& world) : copy(registry()) {
     copy.buildDormant([&] { copy.instantiate(world); });
     for (std::size_t i = 0; i < world.roots().size(); ++i) pair(*copy.roots()[i], *world.roots()[i], taken);
     for (const auto& [c, o] : taken.objects) liveObjects[c] = o->activeInScene();
     for (const auto& [c, o] : taken.components) liveComponents[c] = o->live();
+    Pairing back;  // the world -> the copy
+    for (std::size_t i = 0; i < world.roots().size(); ++i) pair(*world.roots()[i], *copy.roots()[i], back);
+    for (const auto& [c, o] : taken.objects)
+      if (!o->tag().empty() && !tagged.count(o->tag()))
+        for (SceneObject* x : world.allWithTag(o->tag())) tagged[o->tag()].push_back(back.map(x));
+    for (const std::string& name : registry().names())
+      for (Component* x : world.componentsOfType(registry().find(name)->type())) ofType[name].push_back(back.map(x));
   }
   static const ComponentRegistry& registry() {
     static const ComponentRegistry all = [] {
@@ -72,10 +82,12 @@ struct Snapshot {
   Pairing taken;  // copy -> the world it was taken from
   std::unordered_map<const SceneObject*, bool> liveObjects;
   std::unordered_map<const Component*, bool> liveComponents;
+  std::map<std::string, std::vector<SceneObject*>> tagged;  // by tag, in the world's order
+  std::map<std::string, std::vector<Component*>> ofType;    // by class name, likewise
 };
 
 // Every difference between a snapshot and the objects paired with it.
-std::vector<std::string> differences(const Snapshot& s, const Pairing& p) {
+std::vector<std::string> differences(const Snapshot& s, const Pairing& p, const World& world) {
   std::vector<std::string> out;
   for (const auto& [a, b] : p.objects) {
     const std::string where = pathOf(*a);
@@ -91,6 +103,18 @@ std::vector<std::string> differences(const Snapshot& s, const Pairing& p) {
     for (const FieldInfo& f : a->type().fields())
       if (!f.same(*a, *b, p)) out.push_back(where + "." + f.name + " differs");
   }
+  for (const auto& [tag, list] : s.tagged) {
+    std::vector<SceneObject*> expected;
+    for (SceneObject* o : list) expected.push_back(p.map(o));
+    if (world.allWithTag(tag) != expected)
+      out.push_back("the objects tagged " + tag + " differ or are in another order");
+  }
+  for (const auto& [name, list] : s.ofType) {
+    std::vector<Component*> expected;
+    for (Component* c : list) expected.push_back(p.map(c));
+    if (world.componentsOfType(Snapshot::registry().find(name)->type()) != expected)
+      out.push_back("the components of class " + name + " differ or are in another order");
+  }
   return out;
 }
 
@@ -99,7 +123,7 @@ std::vector<std::string> compare(const Snapshot& s, World& world) {
   Pairing p;
   for (std::size_t i = 0; i < world.roots().size(); ++i)
     if (std::string d = pair(*s.copy.roots()[i], *world.roots()[i], p); !d.empty()) return {d};
-  return differences(s, p);
+  return differences(s, p, world);
 }
 
 void play(Runtime& rt, const char* scene, std::int32_t level, double seconds) {
