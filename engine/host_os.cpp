@@ -11,6 +11,13 @@
 #include <cstdlib>
 #include <system_error>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+EM_JS(int, hauler_node_stderr_is_tty, (),
+      { return (typeof process != "undefined" && process.stderr && process.stderr.isTTY) ? 1 : 0; });
+#endif
+
 namespace hauler::host {
 
 namespace {
@@ -141,5 +148,13 @@ void catchStopSignals() {
 int stopRequested() { return stopSignal; }
 
 void clearStopRequest() { stopSignal = 0; }
+
+bool stderrIsTerminal() {
+#ifdef __EMSCRIPTEN__
+  return hauler_node_stderr_is_tty() == 1;
+#else
+  return ::isatty(STDERR_FILENO) == 1;
+#endif
+}
 
 }  // namespace hauler::host

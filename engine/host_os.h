@@ -3,7 +3,8 @@
 // kept together so that another platform (the browser build) can give each
 // its own form in this one place: resolving a path, reading a file without
 // following a final symlink or blocking on a FIFO, renaming without
-// replacing, and stop signals.
+// replacing, stop signals, whether standard error is a terminal, and a
+// background thread's priority.
 
 #include <cstdint>
 #include <filesystem>
@@ -48,5 +49,10 @@ void catchStopSignals();
 [[nodiscard]] int stopRequested();
 // Forgets a stop request (tests).
 void clearStopRequest();
+
+// True when standard error goes to a terminal (a progress line may rewrite
+// itself there). Under node the browser build's standard streams always claim
+// to be terminals, so it asks node instead; in a page it is false.
+[[nodiscard]] bool stderrIsTerminal();
 
 }  // namespace hauler::host
