@@ -176,7 +176,7 @@ int runAutoplay(const Options& options, std::ostream& out, std::ostream& err) {
   plan.jobs = options.jobs.value_or(static_cast<std::int32_t>(std::max(1L, ::sysconf(_SC_NPROCESSORS_ONLN))));
   plan.seed = options.seed;
   plan.save = apart ? dynamic_cast<LevelSaveData*>(&runtime.settings()) : nullptr;
-  plan.progress = ::isatty(STDERR_FILENO) == 1;
+  plan.progress = host::stderrIsTerminal();
   const auto step = [&runtime] { runtime.step(); };
   const int status =
       options.soak > 0 ? soak(

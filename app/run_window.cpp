@@ -28,6 +28,7 @@ std::unique_ptr<DesktopWindow> openWindow(const Options& options, const std::fil
   WindowOptions wo;
   wo.fullscreen = options.fullscreen;
   wo.fontFile = content / "fonts" / "DejaVuSans-Bold.ttf";
+  wo.background = SceneRenderer::kSky;
   std::string error;
   std::unique_ptr<DesktopWindow> window = DesktopWindow::open(wo, error);
   if (!window) {
@@ -93,6 +94,7 @@ std::optional<int> runWindowed(const Options& options, std::ostream& out, std::o
   session.stats().loadMs = startMs;
   session.stats().sceneMs = startMs;
   session.stats().launched = launched;
+  session.stats().paintedMs = std::chrono::duration<double, std::milli>(window->paintedAt() - launched).count();
   const bool ok = session.run(seconds, options.screenshot, error);
   if (!ok) err << "hauler: " << error << "\n";
   saveOnExit(runtime, err);

@@ -85,43 +85,52 @@ void BM_SequencesWaitAndResume(benchmark::State& state) {
 BENCHMARK(BM_SequencesWaitAndResume)->Arg(100)->Arg(1000)->Arg(10000);
 
 // Scene teardown: a scene of n objects, each with a collider under Bullet,
-// replaced by an empty one (the building stays outside the timing).
+// replaced by an empty one. The building and the runtime's end stay outside
+// the timing: destroying Bullet's world is where the heap hands the freed
+// scene back to the system, a cost of the process and not of the teardown.
 void BM_TeardownWithColliders(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    Runtime rt(benchOptions(true));
-    rt.scenes().addBuilder("Full", [&](World& w) {
+    auto rt = std::make_unique<Runtime>(benchOptions(true));
+    rt->scenes().addBuilder("Full", [&](World& w) {
       for (int i = 0; i < state.range(0); ++i) {
         SceneObject& o = w.create("Prop");
         o.setPosition({static_cast<float>(i % 100) * 3, 0, static_cast<float>(i / 100) * 3});
         o.add<BoxCollider>();
       }
     });
-    rt.scenes().addBuilder("Empty", [](World&) {});
-    rt.load("Full");
-    rt.step();
+    rt->scenes().addBuilder("Empty", [](World&) {});
+    rt->load("Full");
+    rt->step();
     state.ResumeTiming();
-    rt.load("Empty");
+    rt->load("Empty");
+    state.PauseTiming();
+    rt.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_TeardownWithColliders)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The first physics step of one body object carrying n colliders: each
-// collider finds its body.
+// collider finds its body and the body's shape is built (the runtime's end
+// outside the timing, as above).
 void BM_FirstStepOneBodyManyColliders(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
-    Runtime rt(benchOptions(true));
-    rt.scenes().addBuilder("Rig", [&](World& w) {
+    auto rt = std::make_unique<Runtime>(benchOptions(true));
+    rt->scenes().addBuilder("Rig", [&](World& w) {
       SceneObject& o = w.create("Rig");
       o.add<PhysicsBody>([](PhysicsBody& b) { b.useGravity = false; });
       for (int i = 0; i < state.range(0); ++i)
         o.add<BoxCollider>([&](BoxCollider& b) { b.center = {static_cast<float>(i), 0, 0}; });
     });
-    rt.load("Rig");
+    rt->load("Rig");
     state.ResumeTiming();
-    rt.step();
+    rt->step();
+    state.PauseTiming();
+    rt.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -12,6 +12,9 @@
 #include "bot/Autopilot.h"
 #include "engine/bullet_physics.h"
 #include "engine/content_file.h"
+#include "engine/desktop/frame_scene.h"
+#include "engine/desktop/render/gltf_model.h"
+#include "engine/desktop/render/static_batch.h"
 #include "engine/json_document.h"
 #include "engine/runtime.h"
 #include "menus/MainMenu.h"
@@ -107,6 +110,26 @@ void BM_RealFirstLevelLoad(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RealFirstLevelLoad)->Unit(benchmark::kMillisecond);
+
+// The same with its meshes, as a window's first frame makes them before they
+// go to the GPU: the model files read (none read before), the static world
+// gathered and merged into its batched meshes.
+void BM_RealFirstLevelLoadWithMeshes(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto rt = gameRuntime(true);
+    render::ModelFiles::useFolder({});
+    state.ResumeTiming();
+    render::ModelFiles::useFolder(contentDir());
+    if (!startLevel(*rt, 0)) state.SkipWithError("the GamePlay scene did not start");
+    const render::BatchMeshes meshes = render::buildBatch(gatherScene(rt->world()).draw.statics);
+    benchmark::DoNotOptimize(meshes.groups[0].vertices.data());
+    state.PauseTiming();
+    rt.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_RealFirstLevelLoadWithMeshes)->Unit(benchmark::kMillisecond);
 
 // A level switch: the next city level copied from the scene's prototype,
 // the previous one torn down, its first frame run.

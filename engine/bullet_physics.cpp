@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/bullet_ray.h"
 #include "engine/vehicle_model.h"
@@ -115,29 +116,91 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeKey& k) {
 // their contacts come in.
 constexpr std::size_t kPartsInsertedOneByOne = 64;
 
+// A part's place on a Morton curve through the parts' bounds: 10 bits a
+// axis, interleaved, so that parts near each other sort near each other.
+std::uint32_t mortonCode(const btVector3& p, const btVector3& lo, const btVector3& extent) {
+  std::uint32_t code = 0;
+  std::uint32_t q[3];
+  for (int a = 0; a < 3; ++a) {
+    const btScalar t = extent[a] > 0 ? (p[a] - lo[a]) / extent[a] : 0;
+    q[a] = static_cast<std::uint32_t>(std::clamp(t, btScalar(0), btScalar(1)) * 1023);
+  }
+  for (int bit = 9; bit >= 0; --bit)
+    for (std::uint32_t v : q) code = (code << 1) | ((v >> bit) & 1);
+  return code;
+}
+
 class ManyPartsCompound : public btCompoundShape {
  public:
   ManyPartsCompound() : btCompoundShape(false) {}
 
-  // The parts go in in bit-reversed order, so that a row laid in order
-  // fills both sides of every node, and the tree is then rebuilt top-down.
+  // The parts sorted along a Morton curve of their centres (a radix sort)
+  // and paired into a balanced tree from the leaves up: linear in the
+  // parts, where inserting them and then rebuilding the tree top-down grew
+  // as n log n and was most of a large body's first step.
   void buildTree() {
     const int n = m_children.size();
-    int bits = 0;
-    while ((1 << bits) < n) ++bits;
     m_dynamicAabbTree = new (btAlignedAlloc(sizeof(btDbvt), 16)) btDbvt();
-    for (int i = 0; i < (1 << bits); ++i) {
-      int index = 0;
-      for (int b = 0; b < bits; ++b)
-        if (i & (1 << b)) index |= 1 << (bits - 1 - b);
-      if (index >= n) continue;
-      btCompoundShapeChild& child = m_children[index];
-      btVector3 lo, hi;
-      child.m_childShape->getAabb(child.m_transform, lo, hi);
-      child.m_node = m_dynamicAabbTree->insert(btDbvtVolume::FromMM(lo, hi),
-                                               reinterpret_cast<void*>(static_cast<std::intptr_t>(index)));
+    if (n == 0) return;
+    std::vector<Leaf> leaves(static_cast<std::size_t>(n));
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
+    for (int i = 0; i < n; ++i) {
+      btCompoundShapeChild& child = m_children[i];
+      btVector3 a, b;
+      child.m_childShape->getAabb(child.m_transform, a, b);
+      leaves[static_cast<std::size_t>(i)] = {0, i, btDbvtVolume::FromMM(a, b)};
+      lo.setMin(leaves[static_cast<std::size_t>(i)].box.Center());
+      hi.setMax(leaves[static_cast<std::size_t>(i)].box.Center());
     }
-    m_dynamicAabbTree->optimizeTopDown(8);
+    for (Leaf& l : leaves) l.code = mortonCode(l.box.Center(), lo, hi - lo);
+    sortByCode(leaves);
+    btDbvt& tree = *m_dynamicAabbTree;
+    tree.m_root = build(leaves.data(), leaves.data() + n, nullptr);
+    tree.m_leaves = n;
+  }
+
+ private:
+  struct Leaf {
+    std::uint32_t code;
+    int index;
+    btDbvtVolume box;
+  };
+
+  // Least significant byte first, stable, so that equal codes keep the
+  // parts' order.
+  static void sortByCode(std::vector<Leaf>& leaves) {
+    std::vector<Leaf> spare(leaves.size());
+    for (int shift = 0; shift < 32; shift += 8) {
+      std::size_t start[257] = {};
+      for (const Leaf& l : leaves) ++start[((l.code >> shift) & 255) + 1];
+      for (int b = 0; b < 256; ++b) start[b + 1] += start[b];
+      for (const Leaf& l : leaves) spare[start[(l.code >> shift) & 255]++] = l;
+      leaves.swap(spare);
+    }
+  }
+
+  // Nodes are allocated one by one as Bullet's own tree does, which frees
+  // them so when the compound goes.
+  static btDbvtNode* node(btDbvtNode* parent) {
+    auto* x = new (btAlignedAlloc(sizeof(btDbvtNode), 16)) btDbvtNode();
+    x->parent = parent;
+    x->childs[0] = x->childs[1] = nullptr;
+    return x;
+  }
+
+  btDbvtNode* build(Leaf* first, Leaf* last, btDbvtNode* parent) {
+    btDbvtNode* x = node(parent);
+    if (last - first == 1) {
+      x->volume = first->box;
+      x->data = reinterpret_cast<void*>(static_cast<std::intptr_t>(first->index));
+      m_children[first->index].m_node = x;
+      return x;
+    }
+    Leaf* middle = first + (last - first) / 2;
+    x->childs[0] = build(first, middle, x);
+    x->childs[1] = build(middle, last, x);
+    Merge(x->childs[0]->volume, x->childs[1]->volume, x->volume);
+    return x;
   }
 };
 
@@ -263,7 +326,7 @@ struct BulletPhysics::Impl {
     for (auto& [joint, link] : links) unlink(*link);
     for (Entry* b : bodies) b->vehicle.reset();
     for (auto& [source, e] : entries)
-      if (e->co) removeFromWorld(*e);
+      if (e.co) removeFromWorld(e);
   }
 
   btDefaultCollisionConfiguration config;
@@ -273,24 +336,31 @@ struct BulletPhysics::Impl {
   btDiscreteDynamicsWorld dynamics;
   btVector3 gravity;
 
-  std::unordered_map<const Component*, std::unique_ptr<Entry>> entries;
+  // Held in the map's own nodes: one allocation a collider, not two.
+  std::unordered_map<const Component*, Entry> entries;
   std::vector<Entry*> bodies;  // in order of registration
   bool bodiesSorted = true;    // by depth, for the write-back
   std::vector<Entry*> writeOrder;
   std::vector<Entry*> dirtyBodies;
-  std::vector<SceneObject*> moved;                            // scratch for World::takeMoved
-  std::vector<SceneObject*> movedStack;                       // scratch for movedBelow
-  std::unordered_map<const SceneObject*, int> liveColliders;  // per object
-  std::vector<Touch> touches;                                 // the pairs touching (or held) after the last step
+  std::vector<SceneObject*> moved;       // scratch for World::takeMoved
+  std::vector<SceneObject*> movedStack;  // scratch for movedBelow
+  std::vector<Touch> touches;            // the pairs touching (or held) after the last step
   int bodyBuilds = 0;
   std::unordered_map<const Component*, std::unique_ptr<Link>> links;
   bool linksPending = false;  // a joint waits for its bodies
 
-  Entry* find(const Component* c) const {
+  Entry* find(const Component* c) {
     auto it = entries.find(c);
-    return it == entries.end() ? nullptr : it->second.get();
+    return it == entries.end() ? nullptr : &it->second;
   }
-  Entry* bodyEntryOn(const SceneObject& o) const {
+  // Whether any collider of the object is registered (a held contact of an
+  // object whose colliders all left ends at once). Objects have few
+  // components, and only held contacts ask.
+  bool hasLiveCollider(const SceneObject& o) {
+    return std::any_of(o.components().begin(), o.components().end(),
+                       [&](const auto& c) { return c->type().isCollider() && find(c.get()); });
+  }
+  Entry* bodyEntryOn(const SceneObject& o) {
     const Component* body = o.physicsBody();
     return body && !body->destroyed() ? find(body) : nullptr;
   }
@@ -369,8 +439,7 @@ void BulletPhysics::Impl::markDirty(Entry& body) {
 
 void BulletPhysics::Impl::attachBody(PhysicsBody& pb) {
   if (find(&pb)) return;
-  auto entry = std::make_unique<Entry>();
-  Entry& e = *entry;
+  Entry& e = entries.try_emplace(&pb).first->second;
   e.kind = Entry::Kind::Body;
   e.owner = &pb.object();
   e.source = &pb;
@@ -387,7 +456,6 @@ void BulletPhysics::Impl::attachBody(PhysicsBody& pb) {
   e.lastPose = pose;
   e.writtenLocalPos = e.owner->localPosition();
   e.writtenLocalEuler = e.owner->localEuler();
-  entries.emplace(&pb, std::move(entry));
   addToWorld(e);  // in the world from the start: it may be moved before its parts are gathered
   bodies.push_back(&e);
   bodiesSorted = false;
@@ -405,14 +473,11 @@ void BulletPhysics::Impl::attachCollider(Collider& col) {
   if (find(&col)) return;
   if (col.type().physics == PhysicsRole::Heightfield && !usableHeightfield(static_cast<HeightfieldCollider&>(col)))
     return;
-  ++liveColliders[&col.object()];
-  auto entry = std::make_unique<Entry>();
-  Entry& e = *entry;
-  e.owner = &col.object();
-  e.source = &col;
   SceneObject* bodyObject = col.bodyObject();
   Entry* body = bodyObject ? bodyEntryOn(*bodyObject) : nullptr;
-  entries.emplace(&col, std::move(entry));
+  Entry& e = entries.try_emplace(&col).first->second;
+  e.owner = &col.object();
+  e.source = &col;
   if (col.isTrigger) {
     // Built where it stands; a live body adopts it when it gathers.
     e.kind = Entry::Kind::Trigger;
@@ -447,17 +512,18 @@ void BulletPhysics::Impl::dropBody(Entry& e) {
   std::erase(bodies, &e);
   std::erase(writeOrder, &e);
   std::erase(dirtyBodies, &e);
-  entries.erase(e.source);
+  const Component* source = e.source;  // the key lives in the entry being erased
+  entries.erase(source);
 }
 
 void BulletPhysics::Impl::dropCollider(Entry& e) {
-  if (auto it = liveColliders.find(e.owner); it != liveColliders.end() && --it->second <= 0) liveColliders.erase(it);
   if (Entry* body = e.body) {
     std::erase(body->followers, &e);
     markDirty(*body);
   }
   if (e.co) removeFromWorld(e);
-  entries.erase(e.source);
+  const Component* source = e.source;
+  entries.erase(source);
 }
 
 // A subtree under a new parent: its colliders may now belong to another
@@ -932,11 +998,10 @@ void BulletPhysics::Impl::collectContacts(std::vector<ContactEvent>& events) {
     if (!had) events.push_back({t.trigger ? ContactKind::TriggerBegin : ContactKind::CollisionBegin, t.a, t.b});
     if (t.trigger) events.push_back({ContactKind::TriggerStay, t.a, t.b});
   }
-  auto live = [&](const SceneObject* o) { return liveColliders.count(o) > 0; };
   for (Touch& t : touches) {
     if (std::any_of(now.begin(), now.end(), [&](const Touch& x) { return x.same(t); })) continue;
     // A solid pair is held a few steps; one whose collider left ends at once.
-    if (!t.trigger && ++t.missed < kCollisionEndSteps && live(t.a) && live(t.b)) {
+    if (!t.trigger && ++t.missed < kCollisionEndSteps && hasLiveCollider(*t.a) && hasLiveCollider(*t.b)) {
       now.push_back(t);
       continue;
     }
@@ -1006,13 +1071,12 @@ void BulletPhysics::forget(SceneObject& object) {
   Impl& d = *impl_;
   for (const auto& c : object.components())
     if (c->type().physics != PhysicsRole::None) d.detach(*c);
-  d.liveColliders.erase(&object);
   std::erase_if(d.touches, [&](const Touch& t) { return t.a == &object || t.b == &object; });
 }
 
 int BulletPhysics::objectCount() const {
   return static_cast<int>(std::count_if(impl_->entries.begin(), impl_->entries.end(),
-                                        [](const auto& e) { return e.second->co != nullptr; }));
+                                        [](const auto& e) { return e.second.co != nullptr; }));
 }
 
 int BulletPhysics::bodyBuilds() const { return impl_->bodyBuilds; }

@@ -1,6 +1,7 @@
 #include "engine/host_os.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <system_error>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+EM_JS(int, hauler_node_stderr_is_tty, (),
+      { return (typeof process != "undefined" && process.stderr && process.stderr.isTTY) ? 1 : 0; });
+#endif
 
 namespace hauler::host {
 
@@ -120,6 +128,13 @@ bool isSymlink(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
+void lowerThreadPriority() {
+#ifdef __linux__
+  // On Linux a thread's id given to setpriority sets that thread alone.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 19);
+#endif
+}
+
 void catchStopSignals() {
   struct sigaction action {};
   action.sa_handler = onStopSignal;
@@ -133,5 +148,13 @@ void catchStopSignals() {
 int stopRequested() { return stopSignal; }
 
 void clearStopRequest() { stopSignal = 0; }
+
+bool stderrIsTerminal() {
+#ifdef __EMSCRIPTEN__
+  return hauler_node_stderr_is_tty() == 1;
+#else
+  return ::isatty(STDERR_FILENO) == 1;
+#endif
+}
 
 }  // namespace hauler::host

@@ -3,7 +3,8 @@
 // kept together so that another platform (the browser build) can give each
 // its own form in this one place: resolving a path, reading a file without
 // following a final symlink or blocking on a FIFO, renaming without
-// replacing, and stop signals.
+// replacing, stop signals, whether standard error is a terminal, and a
+// background thread's priority.
 
 #include <cstdint>
 #include <filesystem>
@@ -34,6 +35,12 @@ int renameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
 // True when `path` exists and is a symlink itself.
 bool isSymlink(const std::filesystem::path& path);
 
+// Puts the calling thread last in line for the CPU (the least priority a
+// process may give itself): work that can wait, such as hashing the content,
+// then never holds up the window's start on a busy or single core, yet is
+// never starved. Does nothing where threads have no priorities of their own.
+void lowerThreadPriority();
+
 // Catches SIGTERM, SIGINT and SIGHUP from now on: instead of ending the
 // process at once, each only sets the flag that stopRequested() reads, so
 // the run loop can end cleanly and save. Safe to call more than once.
@@ -42,5 +49,10 @@ void catchStopSignals();
 [[nodiscard]] int stopRequested();
 // Forgets a stop request (tests).
 void clearStopRequest();
+
+// True when standard error goes to a terminal (a progress line may rewrite
+// itself there). Under node the browser build's standard streams always claim
+// to be terminals, so it asks node instead; in a page it is false.
+[[nodiscard]] bool stderrIsTerminal();
 
 }  // namespace hauler::host

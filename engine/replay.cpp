@@ -11,6 +11,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "engine/host_os.h"
 #include "engine/runtime.h"
 #include "platform/ui.h"
 
@@ -257,7 +258,12 @@ std::string contentHash(const std::filesystem::path& contentDir) {
 }
 
 std::shared_future<std::string> contentHashLater(const std::filesystem::path& contentDir) {
-  return std::async(std::launch::async, [contentDir] { return contentHash(contentDir); }).share();
+  return std::async(std::launch::async,
+                    [contentDir] {
+                      host::lowerThreadPriority();
+                      return contentHash(contentDir);
+                    })
+      .share();
 }
 
 std::string replayMismatch(const Replay& replay, const std::string& engine, const std::string& content) {

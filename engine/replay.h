@@ -80,8 +80,9 @@ struct Replay {
 // A hash over the content a run depends on (build list, settings, scenes:
 // names and bytes), in hex.
 [[nodiscard]] std::string contentHash(const std::filesystem::path& contentDir);
-// The same, worked out on a thread of its own: reading the scenes takes tens
-// of milliseconds, which a window's start does not wait for.
+// The same, worked out on a thread of its own at the least priority: reading
+// the scenes takes tens of milliseconds, which a window's start does not wait
+// for, even on one core.
 [[nodiscard]] std::shared_future<std::string> contentHashLater(const std::filesystem::path& contentDir);
 // Why a recording cannot be played here, or empty when it can.
 [[nodiscard]] std::string replayMismatch(const Replay& replay, const std::string& engine, const std::string& content);

@@ -71,21 +71,36 @@ bool SceneList::build(std::string_view name, World& world, std::string& error) {
     error = "no scene named '" + std::string(name) + "'";
     return false;
   }
-  Entry& e = entries_[static_cast<std::size_t>(i)];
+  const Entry& e = entries_[static_cast<std::size_t>(i)];
   if (e.builder) {
     e.builder(world);
     return true;
   }
   if (!keepPrototypes_) return buildFromSource(e, world, error);
+  const World* copyOf = nullptr;
+  if (!prototype(name, world, copyOf, error)) return false;
+  world.instantiate(*copyOf);
+  return true;
+}
+
+bool SceneList::prototype(std::string_view name, const World& world, const World*& out, std::string& error) {
+  out = nullptr;
+  const int i = indexOf(name);
+  if (i < 0) {
+    error = "no scene named '" + std::string(name) + "'";
+    return false;
+  }
+  Entry& e = entries_[static_cast<std::size_t>(i)];
+  if (e.builder || !keepPrototypes_) return true;
   // A prototype is made with the registry of the world it serves.
   if (!e.prototype || &e.prototype->registry() != &world.registry()) {
-    auto prototype = std::make_shared<World>(world.registry());
+    auto made = std::make_shared<World>(world.registry());
     bool ok = false;
-    prototype->buildDormant([&] { ok = buildFromSource(e, *prototype, error); });
+    made->buildDormant([&] { ok = buildFromSource(e, *made, error); });
     if (!ok) return false;
-    e.prototype = std::move(prototype);
+    e.prototype = std::move(made);
   }
-  world.instantiate(*e.prototype);
+  out = e.prototype.get();
   return true;
 }
 

@@ -32,6 +32,7 @@ class SceneList : public SceneCatalog {
   [[nodiscard]] std::string nameAt(int index) const override;
   [[nodiscard]] int indexOf(std::string_view name) const override;
   bool build(std::string_view name, World& world, std::string& error) override;
+  bool prototype(std::string_view name, const World& world, const World*& out, std::string& error) override;
   // Without a gate every scene is ready; a gate answers for the scenes of
   // content that arrives later (the browser fetches it on first entry).
   using Gate = std::function<bool(std::string_view name)>;

@@ -3,7 +3,6 @@
 // (sound players, colliders, widgets) and the game's script components.
 
 #include <cstdint>
-#include <new>
 #include <string>
 
 #include "platform/component_type.h"
@@ -34,6 +33,13 @@ class Component {
 
   [[nodiscard]] const Lifetime& lifetime() const { return lifetime_; }
 
+  // A handle taken to the component, or the component reached through one:
+  // its object may no longer stand in for a fresh copy (see Ref).
+  void noteHandle() const { noteUse(); }
+  void noteUse() const {
+    if (untouched_) leaveUntouched();
+  }
+
   // Engine calls, in the order of the lifecycle. Only the ones a class
   // overrides are dispatched.
   virtual void onCreated() {}
@@ -53,6 +59,8 @@ class Component {
   friend class World;
   friend class SceneObject;
 
+  void leaveUntouched() const;
+
   SceneObject* object_ = nullptr;
   const ComponentType* type_ = nullptr;
   Lifetime lifetime_;
@@ -61,6 +69,9 @@ class Component {
   bool created_ = false;
   bool started_ = false;
   bool startQueued_ = false;
+  // Copied from a prototype and not reached by code since (then its object
+  // may still be untouched too).
+  mutable bool untouched_ = false;
   int frameSlot_ = -1;
   int fixedSlot_ = -1;
   std::uint64_t order_ = 0;  // creation order in its world
@@ -80,12 +91,6 @@ ComponentType& ComponentRegistry::add(std::string name) {
                    !std::is_same_v<decltype(&T::onCollisionBegin), void (Component::*)(SceneObject&)> ||
                    !std::is_same_v<decltype(&T::onCollisionEnd), void (Component::*)(SceneObject&)>;
   if constexpr (requires { T::kPhysicsRole; }) type->physics = T::kPhysicsRole;
-  // In place, so that every pointer to the component stays good.
-  type->reconstruct = [](Component& c) {
-    T& t = static_cast<T&>(c);
-    t.~T();
-    ::new (static_cast<void*>(&t)) T();
-  };
   if constexpr (requires(TypeBuilder<T> & b) { T::describe(b); }) {
     TypeBuilder<T> builder(*type);
     T::describe(builder);

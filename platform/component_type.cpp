@@ -124,7 +124,16 @@ bool FieldCodec<Ref<SceneObject>>::read(FieldSource& s, Ref<SceneObject>& v) {
 }
 
 void FieldCodec<Ref<SceneObject>>::copy(const Ref<SceneObject>& from, Ref<SceneObject>& to, const CopyRemap& remap) {
-  to = remap.map(from.get());
+  SceneObject* original = from.get();
+  SceneObject* mapped = remap.map(original);
+  if (mapped != original)
+    to.setCopied(mapped);
+  else
+    to = mapped;
+}
+
+bool FieldCodec<Ref<SceneObject>>::same(const Ref<SceneObject>& a, const Ref<SceneObject>& b, const CopyRemap& remap) {
+  return remap.map(a.get()) == b.get();
 }
 
 }  // namespace hauler

@@ -75,6 +75,8 @@ struct FieldInfo {
   // Whether two components hold the same value, references compared
   // through the map from the first one's scene to the second's.
   std::function<bool(const Component&, const Component&, const CopyRemap&)> same;
+  // Whether the field holds references to objects or components.
+  bool references = false;
 };
 
 struct MethodInfo {
@@ -99,9 +101,8 @@ class ComponentType {
   // Which engine calls the class overrides; only those are dispatched.
   bool everyFrame = false, fixedStep = false, contacts = false;
   PhysicsRole physics = PhysicsRole::None;
-  // Destroys a component of this class and constructs a new one in its
-  // place (the World's base state to be set again by the caller).
-  void (*reconstruct)(Component&) = nullptr;
+  // Whether a declared field holds references to objects or components.
+  [[nodiscard]] bool hasReferences() const { return hasReferences_; }
   [[nodiscard]] bool isCollider() const { return physics >= PhysicsRole::Box; }
 
  private:
@@ -113,6 +114,7 @@ class ComponentType {
   std::function<std::unique_ptr<Component>()> factory_;
   std::vector<FieldInfo> fields_;
   std::vector<MethodInfo> methods_;
+  bool hasReferences_ = false;
 };
 
 // ---- Field codecs: how each field type is read and copied. ----
@@ -130,6 +132,7 @@ bool readComponentRef(FieldSource& src, bool (*matches)(const Component*), Compo
 
 template <class T>
 struct PlainCopy {
+  static constexpr bool kReferences = false;
   static void copy(const T& from, T& to, const CopyRemap&) { to = from; }
   static bool same(const T& a, const T& b, const CopyRemap&) { return a == b; }
 };
@@ -185,6 +188,7 @@ struct FieldCodec<E> : PlainCopy<E> {
 
 template <class T>
 struct FieldCodec<std::vector<T>> {
+  static constexpr bool kReferences = FieldCodec<T>::kReferences;
   static bool read(FieldSource& s, std::vector<T>& v) {
     const int n = s.arraySize();
     if (n < 0) {
@@ -209,13 +213,14 @@ struct FieldCodec<std::vector<T>> {
   }
 };
 
+// A reference copied into the copy it points into is the copy's own; one
+// left pointing outside it is held like any handle code takes.
 template <>
 struct FieldCodec<Ref<SceneObject>> {
+  static constexpr bool kReferences = true;
   static bool read(FieldSource& s, Ref<SceneObject>& v);
   static void copy(const Ref<SceneObject>& from, Ref<SceneObject>& to, const CopyRemap& remap);
-  static bool same(const Ref<SceneObject>& a, const Ref<SceneObject>& b, const CopyRemap& remap) {
-    return remap.map(a.get()) == b.get();
-  }
+  static bool same(const Ref<SceneObject>& a, const Ref<SceneObject>& b, const CopyRemap& remap);
 };
 
 // A reference to a component: the scene file names an object, and the field
@@ -223,6 +228,7 @@ struct FieldCodec<Ref<SceneObject>> {
 template <class C>
 requires std::is_base_of_v<Component, C>
 struct FieldCodec<Ref<C>> {
+  static constexpr bool kReferences = true;
   static bool read(FieldSource& s, Ref<C>& v) {
     Component* c = nullptr;
     auto matches = [](const Component* x) { return dynamic_cast<const C*>(x) != nullptr; };
@@ -231,7 +237,12 @@ struct FieldCodec<Ref<C>> {
     return true;
   }
   static void copy(const Ref<C>& from, Ref<C>& to, const CopyRemap& remap) {
-    to = static_cast<C*>(remap.map(static_cast<Component*>(from.get())));
+    Component* original = from.get();
+    auto* mapped = static_cast<C*>(remap.map(original));
+    if (mapped != original)
+      to.setCopied(mapped);
+    else
+      to = mapped;
   }
   static bool same(const Ref<C>& a, const Ref<C>& b, const CopyRemap& remap) {
     return remap.map(static_cast<Component*>(a.get())) == static_cast<Component*>(b.get());
@@ -255,7 +266,9 @@ class TypeBuilder {
         },
         [member](const Component& a, const Component& b, const CopyRemap& remap) {
           return FieldCodec<F>::same(static_cast<const T&>(a).*member, static_cast<const T&>(b).*member, remap);
-        }});
+        },
+        FieldCodec<F>::kReferences});
+    type_.hasReferences_ = type_.hasReferences_ || FieldCodec<F>::kReferences;
     return *this;
   }
 

@@ -78,11 +78,18 @@ class SceneObject {
   void setParent(SceneObject* parent, bool keepWorld = true);
 
   // ---- Components ----
-  [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Handing out a component tells it that code reached it (see Ref).
+  [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const {
+    noteHandle();
+    return components_;
+  }
   template <class T>
   [[nodiscard]] T* get() const {
     for (const auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) return t;
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) {
+        c->noteUse();
+        return t;
+      }
     return nullptr;
   }
   template <class T>
@@ -99,7 +106,16 @@ class SceneObject {
   // (components are never removed one by one, so this holds for the
   // object's life).
   [[nodiscard]] bool hasPhysicsBody() const { return body_ != nullptr; }
-  [[nodiscard]] Component* physicsBody() const { return body_; }
+  [[nodiscard]] Component* physicsBody() const {
+    if (body_) body_->noteUse();
+    return body_;
+  }
+
+  // Code holds a handle to the object or reached its components: it no
+  // longer stands in for a fresh copy at the next load (see Ref).
+  void noteHandle() const {
+    if (untouchedCopyOf_) const_cast<SceneObject*>(this)->touched();
+  }
 
   // Survive loads of another scene (applies to the root of this object).
   void keepAcrossLoads();
@@ -114,8 +130,14 @@ class SceneObject {
                     const std::function<void(Component&)>& init);
   void moved();
   // Anything done to the object since it was copied from a prototype makes
-  // it unfit to stand in for a fresh copy at the next load.
-  void touched() { untouchedCopyOf_ = nullptr; }
+  // it unfit to stand in for a fresh copy at the next load, and its
+  // ancestors' subtrees with it.
+  void touched() {
+    untouchedCopyOf_ = nullptr;
+    for (SceneObject* p = parent_; p && !p->changedBelow_; p = p->parent_) p->changedBelow_ = true;
+  }
+  // Untouched, and so is everything below it.
+  [[nodiscard]] bool untouchedTree() const { return untouchedCopyOf_ && !changedBelow_; }
 
   World* world_;
   Lifetime lifetime_;
@@ -134,7 +156,8 @@ class SceneObject {
   // The prototype object this one was copied from, while it has never been
   // in the scene and nothing has been done to it (see World::instantiate).
   const SceneObject* untouchedCopyOf_ = nullptr;
-  bool reusable_ = false;  // scratch of a load: the whole subtree is untouched
+  bool changedBelow_ = false;  // something below was touched since the copy
+  bool standIn_ = false;       // scratch of a load: kept to stand in for its copy
   Vec3 localPosition_;
   Vec3 localEuler_;
   Mat3 localRotation_ = Mat3::fromEuler({});  // Mat3::fromEuler(localEuler_), kept with it

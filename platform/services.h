@@ -144,6 +144,13 @@ class SceneCatalog {
   // On failure returns false with a message; the World discards whatever
   // was created.
   virtual bool build(std::string_view name, World& world, std::string& error) = 0;
+  // The dormant world a scene is copied from (made at its first load), or
+  // null in `out` for a scene built anew at every load. False with a
+  // message when it cannot be made.
+  virtual bool prototype(std::string_view /*name*/, const World& /*world*/, const World*& out, std::string& /*error*/) {
+    out = nullptr;
+    return true;
+  }
   // Whether the scene's content is at hand. A build that fetches content
   // when it is first needed says no until it has arrived; the World keeps
   // the load request (the current scene runs on) and asks again next frame.

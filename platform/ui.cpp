@@ -50,8 +50,10 @@ bool FieldCodec<MethodBinding>::read(FieldSource& s, MethodBinding& v) {
 }
 
 void FieldCodec<MethodBinding>::copy(const MethodBinding& from, MethodBinding& to, const CopyRemap& remap) {
-  to = from;
-  to.target = remap.map(from.target.get());
+  to.component = from.component;
+  to.method = from.method;
+  to.arg = from.arg;
+  FieldCodec<Ref<SceneObject>>::copy(from.target, to.target, remap);
 }
 
 void TextLabel::describe(TypeBuilder<TextLabel>& t) {

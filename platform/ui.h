@@ -71,6 +71,7 @@ struct MethodBinding {
 
 template <>
 struct FieldCodec<MethodBinding> {
+  static constexpr bool kReferences = true;
   static bool read(FieldSource& s, MethodBinding& v);
   static void copy(const MethodBinding& from, MethodBinding& to, const CopyRemap& remap);
   static bool same(const MethodBinding& a, const MethodBinding& b, const CopyRemap& remap) {

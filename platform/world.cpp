@@ -64,14 +64,14 @@ SecondaryAdNetwork& World::secondaryAds() const {
 SceneObject& World::create(std::string name, SceneObject* parent) {
   std::unique_ptr<SceneObject> o(new SceneObject(*this, std::move(name)));
   SceneObject& ref = *o;
-  adopt(std::move(o), parent);
+  adopt(std::move(o), parent, nextOrder_++);
   return ref;
 }
 
-void World::adopt(std::unique_ptr<SceneObject> object, SceneObject* parent) {
+void World::adopt(std::unique_ptr<SceneObject> object, SceneObject* parent, std::uint64_t order) {
   SceneObject& o = *object;
   o.parent_ = parent;
-  o.order_ = nextOrder_++;
+  o.order_ = order;
   if (parent) parent->touched();
   (parent ? parent->children_ : roots_).push_back(std::move(object));
   ++objectCount_;
@@ -87,8 +87,17 @@ void World::adopt(std::unique_ptr<SceneObject> object, SceneObject* parent) {
 
 void World::indexObject(SceneObject& o) {
   o.indexed_ = true;
-  byName_[o.name_].push_back(&o);
-  if (!o.tag_.empty()) byTag_[o.tag_].push_back(&o);
+  appendIndexed(byName_[o.name_], &o, objectTails_);
+  if (!o.tag_.empty()) appendIndexed(byTag_[o.tag_], &o, objectTails_);
+}
+
+// Entries come in creation order, except from a copy numbered as the last
+// one was: where one breaks the order, the list's tail is merged back once
+// the copy is made (mergeIndexTails).
+template <class T>
+void World::appendIndexed(std::vector<T*>& list, T* entry, std::unordered_map<std::vector<T*>*, std::size_t>& tails) {
+  if (!list.empty() && list.back()->order_ > entry->order_) tails.try_emplace(&list, list.size());
+  list.push_back(entry);
 }
 
 namespace {
@@ -124,9 +133,9 @@ void World::indexLiveTag(SceneObject& o) {
     eraseValue(list, &o);
 }
 
-void World::registerComponent(Component& c) {
-  c.order_ = nextComponentOrder_++;
-  if (!dormant_) byType_[std::type_index(typeid(c))].push_back(&c);
+void World::registerComponent(Component& c, bool numbered) {
+  if (!numbered) c.order_ = nextComponentOrder_++;
+  if (!dormant_) appendIndexed(byType_[std::type_index(typeid(c))], &c, componentTails_);
   if (c.type_->physics == PhysicsRole::Body && !c.object().body_) c.object().body_ = &c;
   if (buildDepth_ > 0) {
     if (!c.object().building_) builtComponents_.push_back(&c);
@@ -181,9 +190,12 @@ Component* World::findFirstOfType(std::type_index type) const {
   return nullptr;
 }
 
-// Originals to copies. A copy of a whole dormant world is kept in two
-// arrays by creation order (dense there, as nothing is ever destroyed in
-// it); a spawn's in hash maps. Anything not copied maps to itself.
+// Originals to copies. A copy of a whole world is kept in two arrays by the
+// original's creation order (dense in a dormant world, where nothing is ever
+// destroyed); a spawn's in hash maps. Anything not copied maps to itself.
+// Of a part that stands in for its copy only the top is entered: what lies
+// below it is found, when a reference asks for it, at its place under its
+// parent's copy.
 class World::CopyMap : public CopyRemap {
  public:
   CopyMap() = default;
@@ -192,8 +204,10 @@ class World::CopyMap : public CopyRemap {
         denseObjects_(prototype.nextOrder_, nullptr),
         denseComponents_(prototype.nextComponentOrder_, nullptr) {}
 
-  // Whether the copy is of a dormant world's objects (then each copy may
-  // stand in for its prototype object at a later load).
+  // Whether a whole world is copied (then the copy is numbered as the
+  // original is), and whether it is a dormant one (then each copy may stand
+  // in for its prototype object at a later load).
+  [[nodiscard]] bool ofWorld() const { return prototype_ != nullptr; }
   [[nodiscard]] bool ofPrototype() const { return prototype_ && prototype_->dormant_; }
 
   void add(const SceneObject& from, SceneObject& to) {
@@ -212,7 +226,7 @@ class World::CopyMap : public CopyRemap {
 
   SceneObject* map(SceneObject* o) const override {
     if (prototype_) {
-      SceneObject* to = o && o->world_ == prototype_ ? denseObjects_[o->order_] : nullptr;
+      SceneObject* to = o && o->world_ == prototype_ ? copyOf(*o) : nullptr;
       return to ? to : o;
     }
     auto it = objects_.find(o);
@@ -220,7 +234,7 @@ class World::CopyMap : public CopyRemap {
   }
   Component* map(Component* c) const override {
     if (prototype_) {
-      Component* to = c && c->object_->world_ == prototype_ ? denseComponents_[c->order_] : nullptr;
+      Component* to = c && c->object_->world_ == prototype_ ? copyOf(*c) : nullptr;
       return to ? to : c;
     }
     auto it = components_.find(c);
@@ -230,9 +244,35 @@ class World::CopyMap : public CopyRemap {
   std::vector<std::pair<const Component*, Component*>> order;  // components in copy order
 
  private:
+  // Below the top of a part standing in, parent and copy hold their
+  // children and components alike (the part is untouched).
+  static bool standsFor(const SceneObject& copy, const SceneObject& original) {
+    return copy.untouchedCopyOf_ == &original && copy.children_.size() == original.children_.size() &&
+           copy.components_.size() == original.components_.size();
+  }
+  template <class P, class Q>
+  static std::size_t placeOf(const std::vector<std::unique_ptr<P>>& list, const Q* item) {
+    return static_cast<std::size_t>(
+        std::find_if(list.begin(), list.end(), [item](const auto& x) { return x.get() == item; }) - list.begin());
+  }
+  SceneObject* copyOf(const SceneObject& o) const {
+    SceneObject*& to = denseObjects_[o.order_];
+    if (to || !o.parent_) return to;
+    const SceneObject* parent = copyOf(*o.parent_);
+    if (parent && standsFor(*parent, *o.parent_)) to = parent->children_[placeOf(o.parent_->children_, &o)].get();
+    return to;
+  }
+  Component* copyOf(const Component& c) const {
+    Component*& to = denseComponents_[c.order_];
+    if (to) return to;
+    const SceneObject* object = copyOf(*c.object_);
+    if (object && standsFor(*object, *c.object_)) to = object->components_[placeOf(c.object_->components_, &c)].get();
+    return to;
+  }
+
   const World* prototype_ = nullptr;
-  std::vector<SceneObject*> denseObjects_;
-  std::vector<Component*> denseComponents_;
+  mutable std::vector<SceneObject*> denseObjects_;
+  mutable std::vector<Component*> denseComponents_;
   std::unordered_map<const SceneObject*, SceneObject*> objects_;
   std::unordered_map<const Component*, Component*> components_;
 };
@@ -241,9 +281,16 @@ class World::CopyMap : public CopyRemap {
 // the fields once the whole copy exists, so that references find it.
 SceneObject& World::copyTree(const SceneObject& from, SceneObject* under, CopyMap& map) {
   if (!standIns_.empty())
-    if (auto it = standIns_.find(&from); it != standIns_.end()) return takeOver(*it->second, under, map);
-  SceneObject& to = create(from.name_, under);
-  to.setTag(from.tag_);
+    if (auto it = standIns_.find(&from); it != standIns_.end()) {
+      std::unique_ptr<SceneObject> part = std::move(it->second);
+      standIns_.erase(it);
+      return takeOver(std::move(part), from, under, map);
+    }
+  const bool ofPrototype = map.ofPrototype();
+  std::unique_ptr<SceneObject> made(new SceneObject(*this, from.name_));
+  made->tag_ = from.tag_;
+  SceneObject& to = *made;
+  adopt(std::move(made), under, map.ofWorld() ? copyBase_ + from.order_ : nextOrder_++);
   to.activeSelf_ = from.activeSelf_;
   to.localPosition_ = from.localPosition_;
   to.localEuler_ = from.localEuler_;
@@ -260,110 +307,83 @@ SceneObject& World::copyTree(const SceneObject& from, SceneObject* under, CopyMa
       log_.diagnostic("World: no component class '" + c->type_->name() + "' to copy '" + from.name_ + "' with");
       continue;
     }
-    Component& copy = to.addComponent(*type);
-    copy.enabled_ = c->enabled_;
+    std::unique_ptr<Component> part = type->create();
+    part->object_ = &to;
+    part->type_ = type;
+    part->enabled_ = c->enabled_;
+    part->order_ = map.ofWorld() ? copyComponentBase_ + c->order_ : nextComponentOrder_++;
+    part->untouched_ = ofPrototype;
+    Component& copy = *part;
+    to.components_.push_back(std::move(part));
+    registerComponent(copy, true);
     map.add(*c, copy);
+    if (ofPrototype && type->hasReferences() && !dormant_) referrers_.push_back(&copy);
   }
   for (const auto& ch : from.children_) copyTree(*ch, &to, map);
-  if (map.ofPrototype()) to.untouchedCopyOf_ = &from;
+  if (ofPrototype) {
+    to.untouchedCopyOf_ = &from;
+    to.changedBelow_ = false;  // building its children touched it
+  }
   return to;
 }
 
-// Whether o and everything below it are still exactly what copying their
-// prototype objects would make: never in the scene, nothing changed, the
-// same components and children. Marks each object; true for o's subtree.
-bool World::markReusable(SceneObject& o) {
-  const SceneObject* p = o.untouchedCopyOf_;
-  bool whole = p && !o.live_ && !o.destroyPending_ && o.sequenceCount_ == 0 &&
-               o.components_.size() == p->components_.size() && o.children_.size() == p->children_.size();
-  for (std::size_t i = 0; whole && i < o.components_.size(); ++i) {
-    const Component& c = *o.components_[i];
-    whole = !c.destroyed() && !c.created_ && c.type_ == p->components_[i]->type_ && c.type_->reconstruct;
-  }
-  for (std::size_t i = 0; i < o.children_.size(); ++i) {
-    SceneObject& ch = *o.children_[i];
-    const bool childWhole = markReusable(ch);
-    whole = whole && childWhole && ch.untouchedCopyOf_ == p->children_[i].get();
-  }
-  o.reusable_ = whole;
-  return whole;
-}
-
-// The largest untouched subtrees, by the prototype object each copies.
-void World::collectReusable(SceneObject& o) {
-  if (o.reusable_) {
-    standIns_.emplace(o.untouchedCopyOf_, &o);
-    return;
-  }
-  for (const auto& ch : o.children_) collectReusable(*ch);
-}
-
-// An old untouched subtree becomes the copy of its prototype: moved under
-// the new parent, numbered as a fresh copy would be, its handles renewed
-// (Refs to the old scene's objects read empty, as after a teardown), each
-// component constructed anew in its place (code may have called into a
-// component that was never in the scene; its declared fields are copied
-// with the rest). The old parent's empty slot is cleared once the whole
-// copy is made.
-SceneObject& World::takeOver(SceneObject& old, SceneObject* under, CopyMap& map) {
-  SceneObject* was = old.parent_;
-  auto& from = was ? was->children_ : roots_;
-  auto it = std::find_if(from.begin(), from.end(), [&old](const auto& p) { return p.get() == &old; });
-  std::unique_ptr<SceneObject> owned = std::move(*it);
-  if (was) reusedParents_.push_back(was);
-  old.parent_ = under;
+// An untouched part of the last copy becomes this copy's: moved under the
+// new parent as it is. Its numbers are a copy's already (the copy is
+// numbered as the last one was), no code holds a handle into it or reached
+// its components, and its references are made again with the others'.
+SceneObject& World::takeOver(std::unique_ptr<SceneObject> part, const SceneObject& from, SceneObject* under,
+                             CopyMap& map) {
+  SceneObject& o = *part;
+  o.standIn_ = false;
+  o.parent_ = under;
   if (under) under->touched();
-  (under ? under->children_ : roots_).push_back(std::move(owned));
-  const SceneObject& prototype = *old.untouchedCopyOf_;
-  renumber(old, prototype, map);
-  old.building_ = true;
-  built_.push_back(&old);
-  reusedAny_ = true;
-  return old;
-}
-
-void World::renumber(SceneObject& o, const SceneObject& prototype, CopyMap& map) {
-  o.order_ = nextOrder_++;
-  o.lifetime_.renew();
-  o.untouchedCopyOf_ = &prototype;
-  map.add(prototype, o);
-  for (std::size_t i = 0; i < o.components_.size(); ++i) {
-    Component& c = *o.components_[i];
-    const Component& from = *prototype.components_[i];
-    const ComponentType* type = c.type_;
-    type->reconstruct(c);
-    c.object_ = &o;
-    c.type_ = type;
-    c.order_ = nextComponentOrder_++;
-    c.enabled_ = from.enabled_;
-    map.add(from, c);
-  }
-  for (std::size_t i = 0; i < o.children_.size(); ++i) renumber(*o.children_[i], *prototype.children_[i], map);
-}
-
-// After a load that took over old parts, the index lists hold them at their
-// old places: put every list back in creation order. Usually a list is two
-// ordered runs (what stayed, what was added), merged in one pass.
-void World::restoreCreationOrder() {
-  auto reorder = [](auto& list, auto less) {
-    auto mid = std::is_sorted_until(list.begin(), list.end(), less);
-    if (mid == list.end()) return;
-    if (std::is_sorted(mid, list.end(), less))
-      std::inplace_merge(list.begin(), mid, list.end(), less);
-    else
-      std::sort(list.begin(), list.end(), less);
-  };
-  auto objectLess = [](const SceneObject* a, const SceneObject* b) { return a->order_ < b->order_; };
-  auto componentLess = [](const Component* a, const Component* b) { return a->order_ < b->order_; };
-  for (auto& [name, list] : byName_) reorder(list, objectLess);
-  for (auto& [tag, list] : byTag_) reorder(list, objectLess);
-  for (auto& [tag, list] : byLiveTag_) reorder(list, objectLess);
-  for (auto& [type, list] : byType_) reorder(list, componentLess);
+  (under ? under->children_ : roots_).push_back(std::move(part));
+  map.add(from, o);
+  o.building_ = true;
+  built_.push_back(&o);
+  return o;
 }
 
 void World::copyFields(const CopyMap& map) {
   for (const auto& [from, to] : map.order)
     for (const auto& f : from->type_->fields()) f.copy(*from, *to, map);
+}
+
+// The references of the parts standing in still point into the last copy:
+// made again from their prototypes, into this one.
+void World::copyReferencesAgain(const std::vector<Component*>& standing, const CopyMap& map) {
+  for (Component* c : standing) {
+    const SceneObject& o = *c->object_;
+    const auto at =
+        std::find_if(o.components_.begin(), o.components_.end(), [c](const auto& x) { return x.get() == c; }) -
+        o.components_.begin();
+    const Component& from = *o.untouchedCopyOf_->components_[static_cast<std::size_t>(at)];
+    for (const auto& f : c->type_->fields())
+      if (f.references) f.copy(from, *c, map);
+  }
+}
+
+// A copy numbered into the middle of the index lists appended its entries
+// out of creation order: each such list's tail merged back in, looking only
+// at the places the new entries go.
+void World::mergeIndexTails() {
+  auto merge = [](auto& list, std::size_t first) {
+    auto less = [](const auto* a, const auto* b) { return a->order_ < b->order_; };
+    auto tail = std::vector(list.begin() + static_cast<std::ptrdiff_t>(first), list.end());
+    std::sort(tail.begin(), tail.end(), less);
+    auto kept = list.begin() + static_cast<std::ptrdiff_t>(first);
+    auto write = list.end();
+    for (auto j = tail.rbegin(); j != tail.rend(); ++j) {
+      const auto at = std::upper_bound(list.begin(), kept, *j, less);
+      write = std::move_backward(at, kept, write);
+      kept = at;
+      *--write = *j;
+    }
+  };
+  for (auto& [list, first] : objectTails_) merge(*list, first);
+  for (auto& [list, first] : componentTails_) merge(*list, first);
+  objectTails_.clear();
+  componentTails_.clear();
 }
 
 SceneObject& World::spawn(const SceneObject& original, Vec3 position, Vec3 euler, SceneObject* parent) {
@@ -390,24 +410,106 @@ void World::buildDormant(const std::function<void()>& fn) {
 
 void World::instantiate(const World& prototype) {
   CopyMap map(prototype);
-  // Only a load replacing a copy of this same prototype can take parts
-  // over: then the old objects' prototype pointers are into it.
-  if (reloading_ == &prototype && prototype.dormant_) {
-    for (auto& root : roots_)
-      if (!root->keep_ && !root->building_) {
-        markReusable(*root);
-        collectReusable(*root);
-      }
+  // Parts standing in carry the last copy's numbers: this copy takes the
+  // same, so that they keep their places in creation order.
+  if (standIns_.empty()) {
+    copyBase_ = nextOrder_;
+    copyComponentBase_ = nextComponentOrder_;
   }
+  nextOrder_ = std::max(nextOrder_, copyBase_ + prototype.nextOrder_);
+  nextComponentOrder_ = std::max(nextComponentOrder_, copyComponentBase_ + prototype.nextComponentOrder_);
+  const std::vector<Component*> standing = std::move(standInReferrers_);
+  standInReferrers_.clear();
   build([&] {
     for (const auto& root : prototype.roots_) copyTree(*root, nullptr, map).keep_ = root->keep_;
     copyFields(map);
+    copyReferencesAgain(standing, map);
+    mergeIndexTails();
   });
-  standIns_.clear();
-  for (SceneObject* p : reusedParents_) std::erase(p->children_, nullptr);
-  reusedParents_.clear();
+  referrers_.insert(referrers_.end(), standing.begin(), standing.end());
   lastPrototype_ = &prototype;
   lastPrototypeAlive_ = prototype.alive_.watch();
+}
+
+// ---------------------------------------------------------------- a load of a copy
+
+// Every object kept across loads was made before the last copy: then this
+// copy can take the last one's numbers (a fresh copy comes after them), and
+// no kept object holds a reference that copy made (the copy makes them
+// only into its own objects).
+bool World::keptBeforeCopy() const {
+  std::vector<const SceneObject*> stack;
+  for (const auto& root : roots_)
+    if (root->keep_) stack.push_back(root.get());
+  while (!stack.empty()) {
+    const SceneObject& o = *stack.back();
+    stack.pop_back();
+    if (o.order_ >= copyBase_) return false;
+    for (const auto& c : o.components_)
+      if (c->order_ >= copyComponentBase_) return false;
+    for (const auto& ch : o.children_) stack.push_back(ch.get());
+  }
+  return true;
+}
+
+// The largest untouched parts of the last copy of `prototype`, looking only
+// into what was touched.
+void World::chooseStandIns(SceneObject& o, const World& prototype) {
+  if (o.untouchedTree() && o.untouchedCopyOf_->world_ == &prototype &&
+      o.order_ == copyBase_ + o.untouchedCopyOf_->order_) {
+    o.standIn_ = true;
+    chosen_.emplace_back(o.untouchedCopyOf_, &o);
+    return;
+  }
+  for (const auto& ch : o.children_) chooseStandIns(*ch, prototype);
+}
+
+// A scene copied from its prototype. The old scene leaves first (its
+// disable and destroy calls, as after a fresh load's build), then the copy
+// is made and its lifecycle runs. When the scene copied last is loaded
+// again, its untouched parts (the levels not played) stay to stand in for
+// their copies; they stay in their places while the old scene is torn down,
+// and one that the teardown touched leaves with it.
+void World::loadCopy(const World& prototype) {
+  const bool again =
+      prototype.dormant_ && lastPrototype_ == &prototype && !lastPrototypeAlive_.expired() && keptBeforeCopy();
+  if (again)
+    for (const auto& root : roots_)
+      if (!root->keep_) chooseStandIns(*root, prototype);
+  std::vector<SceneObject*> old;
+  for (const auto& root : roots_)
+    if (!root->keep_ && !root->standIn_) old.push_back(root.get());
+  for (SceneObject* o : old) retire(*o);
+  std::vector<std::unique_ptr<SceneObject>> leaving;
+  for (auto& root : roots_)
+    if (!root->keep_) leaving.push_back(std::move(root));
+  std::erase(roots_, nullptr);
+  for (auto& o : leaving)
+    if (!o->standIn_) bury(std::move(o));
+  for (const auto& [from, part] : chosen_) holdStandIn(*from, *part, leaving);
+  chosen_.clear();
+  // What the old copy's parts standing in refer to is made again below.
+  for (Component* c : referrers_)
+    if (!c->destroyed() && !c->object_->root().keep_) standInReferrers_.push_back(c);
+  referrers_.clear();
+  flushGraveyard();
+  ++buildDepth_;
+  instantiate(prototype);
+  --buildDepth_;
+}
+
+void World::holdStandIn(const SceneObject& from, SceneObject& part, std::vector<std::unique_ptr<SceneObject>>& roots) {
+  auto& slots = part.parent_ ? part.parent_->children_ : roots;
+  auto it = std::find_if(slots.begin(), slots.end(), [&part](const auto& p) { return p.get() == &part; });
+  std::unique_ptr<SceneObject> owned = std::move(*it);
+  slots.erase(it);
+  part.parent_ = nullptr;
+  if (part.untouchedTree()) {
+    standIns_.emplace(&from, std::move(owned));
+    return;
+  }
+  part.standIn_ = false;
+  bury(std::move(owned));
 }
 
 void World::destroy(SceneObject& object) {
@@ -558,6 +660,11 @@ void World::componentEnabledChanged(Component& c) {
   if (!c.enabled_ && c.live_) makeNotLive(c);
 }
 
+void Component::leaveUntouched() const {
+  untouched_ = false;
+  object_->touched();
+}
+
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) return;
   object_->touched();
@@ -680,16 +787,31 @@ bool World::loadSceneNow(std::string_view name, std::string& error) {
 int World::activeSceneIndex() const { return services_.scenes ? services_.scenes->indexOf(activeScene_) : -1; }
 
 bool World::performLoad(const std::string& name, std::string& error) {
-  // Build the new scene first, held back from the lifecycle, so that a bad
-  // scene leaves the current one running.
+  // A scene's prototype is made (its file read) before anything changes, so
+  // that a bad scene leaves the current one running.
+  const World* prototype = nullptr;
+  if (!services_.scenes->prototype(name, *this, prototype, error)) return false;
+  const std::size_t firstNew = built_.size();
+  if (prototype)
+    loadCopy(*prototype);
+  else if (!buildAndReplace(name, error))
+    return false;
+  activeScene_ = name;
+  ++sceneLoads_;
+  endBuild(firstNew);
+  return true;
+}
+
+// A scene built in code or read from its file at every load: built first,
+// held back from the lifecycle, then the old roots leave together (one pass
+// over the roots, not one each).
+bool World::buildAndReplace(const std::string& name, std::string& error) {
   const std::size_t firstNew = built_.size();
   const std::size_t oldRoots = roots_.size();
-  reloading_ = lastPrototypeAlive_.expired() ? nullptr : lastPrototype_;
   lastPrototype_ = nullptr;
   ++buildDepth_;
   const bool ok = services_.scenes->build(name, *this, error);
   --buildDepth_;
-  reloading_ = nullptr;
   if (!ok) {
     for (std::size_t i = firstNew; i < built_.size(); ++i) built_[i]->building_ = false;
     built_.resize(firstNew);
@@ -702,11 +824,9 @@ bool World::performLoad(const std::string& name, std::string& error) {
     flushGraveyard();
     return false;
   }
-  // The old roots leave together: one pass over the roots, not one each
-  // (an old root taken over by the new scene left an empty slot).
   std::vector<SceneObject*> old;
   for (std::size_t i = 0; i < oldRoots; ++i)
-    if (roots_[i] && !roots_[i]->keep_) old.push_back(roots_[i].get());
+    if (!roots_[i]->keep_) old.push_back(roots_[i].get());
   for (SceneObject* o : old) retire(*o);
   const std::unordered_set<const SceneObject*> gone(old.begin(), old.end());
   std::vector<std::unique_ptr<SceneObject>> leaving;
@@ -715,11 +835,6 @@ bool World::performLoad(const std::string& name, std::string& error) {
   std::erase(roots_, nullptr);
   for (auto& o : leaving) bury(std::move(o));
   flushGraveyard();
-  if (reusedAny_) restoreCreationOrder();
-  reusedAny_ = false;
-  activeScene_ = name;
-  ++sceneLoads_;
-  endBuild(firstNew);
   return true;
 }
 
@@ -747,9 +862,12 @@ void World::destroyNow(SceneObject& o) {
 // first, then its own components. The memory goes to the graveyard until
 // flushGraveyard(), so the indices can be purged in one pass.
 void World::teardown(SceneObject& o) {
-  for (auto& ch : o.children_) teardown(*ch);
+  // A part standing in for its copy stays (see loadCopy).
+  for (auto& ch : o.children_)
+    if (!ch->standIn_) teardown(*ch);
   for (auto& c : o.components_) {
     if (c->destroyed()) continue;
+    if (c->type_->hasReferences()) referrersStale_ = true;
     if (c->created_) c->onDestroyed();
     removeFromLists(*c);
     c->lifetime_.end();
@@ -791,6 +909,8 @@ void World::flushGraveyard() {
   for (auto* list : objectLists) std::erase_if(*list, [](const SceneObject* x) { return x->destroyed(); });
   for (auto* list : componentLists) std::erase_if(*list, [](const Component* x) { return x->destroyed(); });
   std::erase_if(pendingStart_, [](const Component* c) { return c && c->destroyed(); });
+  if (referrersStale_) std::erase_if(referrers_, [](const Component* c) { return c->destroyed(); });
+  referrersStale_ = false;
   graveyard_.clear();
 }
 

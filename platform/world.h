@@ -123,12 +123,12 @@ class World {
   // Copies every root of a dormant world into this one (inside the current
   // build, or as a build of its own): names, tags, active flags, transforms,
   // the keep flags of roots, components with their enabled flags and scene
-  // fields, references remapped into the copy. What a scene file would have
-  // built, without reading it again. In a load that replaces a copy of the
-  // same prototype, a part of the old scene that was never in the scene and
-  // never changed since it was copied (typically the levels not played) is
-  // taken over as the copy instead of being torn down and copied again: new
-  // handles, creation order and declared fields as a copy's.
+  // fields, references remapped into the copy, numbered in the prototype's
+  // creation order. What a scene file would have built, without reading it
+  // again. A load of the scene copied last keeps the parts of the old copy
+  // that were never in the scene and that nothing touched, held or reached
+  // since (typically the levels not played) as this copy's parts, without
+  // walking them (see loadCopy).
   void instantiate(const World& prototype);
 
   // ---- Scheduling ----
@@ -204,19 +204,24 @@ class World {
 
   class CopyMap;
   SceneObject& copyTree(const SceneObject& from, SceneObject* under, CopyMap& map);
-  bool markReusable(SceneObject& o);
-  void collectReusable(SceneObject& o);
-  SceneObject& takeOver(SceneObject& old, SceneObject* under, CopyMap& map);
-  void renumber(SceneObject& o, const SceneObject& prototype, CopyMap& map);
-  void restoreCreationOrder();
+  SceneObject& takeOver(std::unique_ptr<SceneObject> part, const SceneObject& from, SceneObject* under, CopyMap& map);
   void copyFields(const CopyMap& map);
+  void copyReferencesAgain(const std::vector<Component*>& standing, const CopyMap& map);
+  void mergeIndexTails();
+  void loadCopy(const World& prototype);
+  [[nodiscard]] bool keptBeforeCopy() const;
+  void chooseStandIns(SceneObject& o, const World& prototype);
+  void holdStandIn(const SceneObject& from, SceneObject& part, std::vector<std::unique_ptr<SceneObject>>& roots);
+  bool buildAndReplace(const std::string& name, std::string& error);
   Component* findFirstOfType(std::type_index type) const;
-  void adopt(std::unique_ptr<SceneObject> object, SceneObject* parent);
+  void adopt(std::unique_ptr<SceneObject> object, SceneObject* parent, std::uint64_t order);
   void indexObject(SceneObject& o);
+  template <class T>
+  static void appendIndexed(std::vector<T*>& list, T* entry, std::unordered_map<std::vector<T*>*, std::size_t>& tails);
   void reindexName(SceneObject& o, const std::string& oldName);
   void reindexTag(SceneObject& o, const std::string& oldTag);
   void indexLiveTag(SceneObject& o);
-  void registerComponent(Component& c);
+  void registerComponent(Component& c, bool numbered = false);
   void noteMoved(SceneObject& o);
   void reparented(SceneObject& o);
 
@@ -291,15 +296,20 @@ class World {
   std::vector<SceneObject*> moved_;  // null where a moved object was freed
 
   // The prototype the scene was last copied from (its lifetime watched, as
-  // the scene list may replace it), and during a load of it again the old
-  // parts that stand in for their copies, by prototype object.
+  // the scene list may replace it) and where that copy's numbers start; the
+  // copy's components that hold references; during a load of it again the
+  // old parts that stand in for their copies, by prototype object.
   Lifetime alive_;
   const World* lastPrototype_ = nullptr;
   std::weak_ptr<const void> lastPrototypeAlive_;
-  const World* reloading_ = nullptr;
-  std::unordered_map<const SceneObject*, SceneObject*> standIns_;
-  std::vector<SceneObject*> reusedParents_;  // old parents left with empty child slots
-  bool reusedAny_ = false;
+  std::uint64_t copyBase_ = 0, copyComponentBase_ = 0;
+  std::vector<Component*> referrers_;
+  bool referrersStale_ = false;  // one was torn down: purged with the graveyard
+  std::vector<std::pair<const SceneObject*, SceneObject*>> chosen_;
+  std::unordered_map<const SceneObject*, std::unique_ptr<SceneObject>> standIns_;
+  std::vector<Component*> standInReferrers_;
+  std::unordered_map<std::vector<SceneObject*>*, std::size_t> objectTails_;
+  std::unordered_map<std::vector<Component*>*, std::size_t> componentTails_;
 
   std::string activeScene_;
   std::uint64_t sceneLoads_ = 0;

@@ -68,7 +68,7 @@ double FrameStats::percentile(const std::vector<double>& ms, double p) {
 std::string FrameStats::report() const {
   const MemoryUse m = memoryUse();
   const double meanFrame = meanMs();
-  char line[256];
+  char line[320];
   std::snprintf(line, sizeof line,
                 "hauler: stats: %zu frames drawn, %d game frames; frame time mean %.2f ms (%.1f fps), "
                 "95th percentile %.2f ms, worst %.2f ms; memory %.1f MB resident, %.1f MB at peak\n",
@@ -78,8 +78,9 @@ std::string FrameStats::report() const {
   if (!workMs.empty()) {
     std::snprintf(line, sizeof line,
                   "hauler: stats: unpaced frame work mean %.2f ms, 95th percentile %.2f ms, worst %.2f ms; "
-                  "start %.1f ms (scene %.1f ms, static meshes %.1f ms); first frame shown %.1f ms after start-up\n",
-                  mean(workMs), percentile(workMs, 0.95), percentile(workMs, 1.0), loadMs, sceneMs, meshesMs,
+                  "start %.1f ms (scene %.1f ms, static meshes %.1f ms); window painted %.1f ms, first frame shown "
+                  "%.1f ms after start-up\n",
+                  mean(workMs), percentile(workMs, 0.95), percentile(workMs, 1.0), loadMs, sceneMs, meshesMs, paintedMs,
                   firstFrameMs);
     text += line;
   }

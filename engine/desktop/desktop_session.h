@@ -55,9 +55,11 @@ struct FrameStats {
   double loadMs = 0;    // the start: scene load and first frame, set by the caller
   double sceneMs = 0;   // the scene load alone, set by the caller
   double meshesMs = 0;  // the longest build of the static world's meshes
-  // When the run began (set by the caller), and how long after it the first
-  // frame was shown: the cold start as the player sees it.
+  // When the run began (set by the caller), how long after it the window
+  // first showed its background colour (set by the caller) and the game's
+  // first frame: the cold start as the player sees it.
   std::chrono::steady_clock::time_point launched{};
+  double paintedMs = 0;
   double firstFrameMs = 0;
 
   [[nodiscard]] double meanMs() const { return mean(frameMs); }

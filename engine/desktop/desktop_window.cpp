@@ -102,6 +102,13 @@ std::unique_ptr<DesktopWindow> DesktopWindow::open(const WindowOptions& options,
     error = "cannot start the UI on OpenGL 3.3";
     return nullptr;
   }
+  // Painted at once, before the game builds its first scene: a clear costs
+  // no pipeline to compile, so it shows within milliseconds.
+  glViewport(0, 0, w->width(), w->height());
+  glClearColor(options.background.r, options.background.g, options.background.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  w->present();
+  w->paintedAt_ = std::chrono::steady_clock::now();
   return w;
 }
 

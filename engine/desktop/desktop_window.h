@@ -3,10 +3,13 @@
 // Dear ImGui context that the UI is drawn with. Opening fails cleanly when
 // there is no display or no OpenGL 3.3, so the caller can run headless.
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/math.h"
 
 struct SDL_Window;
 
@@ -21,6 +24,10 @@ struct WindowOptions {
   // The UI's TrueType font (the game ships one in its content); ImGui's own
   // small bitmap font when empty or unreadable.
   std::filesystem::path fontFile;
+  // What the window shows from the moment it opens until the game's first
+  // frame: a level's start takes a few hundred milliseconds on a software
+  // renderer, and an unpainted window shows black or what lay beneath.
+  Color background{0, 0, 0, 1};
 };
 
 class DesktopWindow {
@@ -40,6 +47,8 @@ class DesktopWindow {
   [[nodiscard]] int width() const;
   [[nodiscard]] int height() const;
   [[nodiscard]] bool vsync() const { return vsync_; }
+  // When the window was first shown painted in its background colour.
+  [[nodiscard]] std::chrono::steady_clock::time_point paintedAt() const { return paintedAt_; }
   void setFullscreen(bool fullscreen);
 
   void present();
@@ -56,6 +65,7 @@ class DesktopWindow {
   void* context_ = nullptr;
   bool vsync_ = false;
   bool imgui_ = false;
+  std::chrono::steady_clock::time_point paintedAt_{};
 };
 
 }  // namespace hauler

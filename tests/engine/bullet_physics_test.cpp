@@ -21,6 +21,8 @@ namespace {
 
 using test::Recorder;
 using ::testing::Contains;
+using ::testing::Each;
+using ::testing::HasSubstr;
 using ::testing::IsSupersetOf;
 using ::testing::Not;
 
@@ -127,35 +129,52 @@ TEST_F(BulletPhysicsTest, CollisionBeginsOnLandingAndEndsOnLiftOff) {
   EXPECT_EQ(drain(), std::vector<std::string>{"crate:collision-end Ground"});
 }
 
-// Each way a contact can go away without the objects parting.
+// Each way a contact can go away without the objects parting, for an
+// overlap with a trigger and for a solid contact (which would otherwise be
+// held a few steps after its last touching point): it ends at the next step.
 struct GoneCase {
   const char* name;
-  std::function<void(SceneObject& gate)> remove;
+  bool solid;
+  std::function<void(SceneObject& other)> remove;
 };
 
 class ContactGoneTest : public BulletPhysicsTest, public ::testing::WithParamInterface<GoneCase> {};
 
-TEST_P(ContactGoneTest, EndsTheOverlapWithEndEvents) {
-  SceneObject *b = nullptr, *gate = nullptr;
+TEST_P(ContactGoneTest, EndsTheContactWithEndEventsAtTheNextStep) {
+  const bool solid = GetParam().solid;
+  SceneObject* other = nullptr;
   load([&](World& w) {
-    b = &ball(w, {0, 1, 0});
+    SceneObject* b = nullptr;
+    if (solid) {
+      other = &ground(w);
+      b = &w.create("Crate");
+      b->setPosition({0, 0.5f, 0});
+      b->add<PhysicsBody>([](PhysicsBody& p) { p.mass = 10; });
+      b->add<BoxCollider>();
+    } else {
+      b = &ball(w, {0, 1, 0});
+      other = &trigger(w, "Gate", {0, 1, 0});
+    }
     record(*b, "body");
-    gate = &trigger(w, "Gate", {0, 1, 0});
   });
+  const std::string kind = solid ? "body:collision-" : "body:trigger-", name = " " + other->name();
   rt.step(2);
-  EXPECT_THAT(drain(), Contains("body:trigger-begin Gate"));
-  GetParam().remove(*gate);
+  EXPECT_THAT(drain(), Contains(kind + "begin" + name));
+  GetParam().remove(*other);
   rt.step();
-  EXPECT_THAT(drain(), Contains("body:trigger-end Gate"));
+  EXPECT_THAT(drain(), Contains(kind + "end" + name));
   rt.step(3);
-  EXPECT_THAT(drain(), Not(Contains("body:trigger-stay Gate")));
+  EXPECT_THAT(drain(), Each(Not(HasSubstr(name))));
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, ContactGoneTest,
-                         ::testing::Values(GoneCase{"Deactivated", [](SceneObject& g) { g.setActive(false); }},
-                                           GoneCase{"ColliderDisabled",
-                                                    [](SceneObject& g) { g.get<BoxCollider>()->setEnabled(false); }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Ways, ContactGoneTest,
+    ::testing::Values(
+        GoneCase{"TriggerDeactivated", false, [](SceneObject& g) { g.setActive(false); }},
+        GoneCase{"TriggerColliderDisabled", false, [](SceneObject& g) { g.get<BoxCollider>()->setEnabled(false); }},
+        GoneCase{"SolidDeactivated", true, [](SceneObject& g) { g.setActive(false); }},
+        GoneCase{"SolidColliderDisabled", true, [](SceneObject& g) { g.get<BoxCollider>()->setEnabled(false); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BulletPhysicsTest, DestroyedObjectLeavesNoContactBehind) {
   SceneObject *b = nullptr, *gate = nullptr;
@@ -406,12 +425,14 @@ TEST_F(BulletPhysicsTest, BodyRestsOnAStaticLedgeAndFallsWhenItGoes) {
   EXPECT_EQ(bullet->objectCount(), 3);
 }
 
-// A body of many parts in a row (its parts' tree is built at once): a ray
-// down onto each part meets that part, and the body rests on the ground.
+// A body of many parts laid on a grid (its parts' tree is built at once,
+// sorted across both axes): a ray down onto each part meets that part, and
+// the body rests on the ground.
 TEST_F(BulletPhysicsTest, BodyOfManyPartsIsMetAtEachPartAndRests) {
-  constexpr int kParts = 300;
+  constexpr int kColumns = 20, kParts = 300;
   SceneObject* rig = nullptr;
   std::vector<SceneObject*> parts;
+  auto spot = [](int i) { return Vec3{static_cast<float>(i % kColumns), 0, static_cast<float>(i / kColumns)}; };
   load([&](World& w) {
     ground(w);
     rig = &w.create("Rig");
@@ -419,15 +440,15 @@ TEST_F(BulletPhysicsTest, BodyOfManyPartsIsMetAtEachPartAndRests) {
     rig->add<PhysicsBody>([](PhysicsBody& b) { b.mass = 100; });
     for (int i = 0; i < kParts; ++i) {
       SceneObject& part = w.create("Part" + std::to_string(i), rig);
-      part.setLocalPosition({static_cast<float>(i), 0, 0});
-      part.add<BoxCollider>([](BoxCollider& b) { b.size = {0.9f, 1, 1}; });
+      part.setLocalPosition(spot(i));
+      part.add<BoxCollider>([](BoxCollider& b) { b.size = {0.9f, 1, 0.9f}; });
       parts.push_back(&part);
     }
   });
   rt.step();
-  for (int i : {0, 1, 63, 64, 150, kParts - 1}) {
+  for (int i = 0; i < kParts; ++i) {
     RayHit hit;
-    ASSERT_TRUE(world.raycast({static_cast<float>(i), 10, 0}, {0, -1, 0}, 20, hit)) << i;
+    ASSERT_TRUE(world.raycast(rig->position() + spot(i) + Vec3{0, 10, 0}, {0, -1, 0}, 20, hit)) << i;
     EXPECT_EQ(hit.object, parts[static_cast<std::size_t>(i)]) << i;
   }
   rt.runSeconds(2);

@@ -40,10 +40,24 @@ class Sequencer : public ScriptComponent {
   int started = 0, reached = 0, finished = 0;
 };
 
+// Holds references to other parts of its scene; moves its target when it
+// is disabled, if told to.
+class Holder : public ScriptComponent {
+ public:
+  static void describe(TypeBuilder<Holder>& t) { t.field("target", &Holder::target).field("mover", &Holder::mover); }
+  void onDisabled() override {
+    if (moveTargetOnDisable && target) target->setLocalPosition({9, 9, 9});
+  }
+  Ref<SceneObject> target;
+  Ref<PathMover> mover;
+  bool moveTargetOnDisable = false;
+};
+
 void registerTestComponents(ComponentRegistry& r) {
   registerEngineComponents(r);
   r.add<Recorder>("Recorder");
   r.add<Sequencer>("Sequencer");
+  r.add<Holder>("Holder");
 }
 
 class WorldTest : public ::testing::Test {
@@ -324,14 +338,21 @@ TEST_F(WorldTest, UnknownSceneRequestsAreReportedAndIgnored) {
 }
 
 // Loading a scene again after playing part of it: the parts that were never
-// in the scene come back as a fresh copy would, whatever code did to them.
+// in the scene come back as a fresh copy would, whatever code did to them,
+// held of them or reached in them, and references into them, out of them and
+// within them point into the new copy.
 TEST_F(WorldTest, SceneLoadedAgainIsAFreshCopyWhateverWasDoneToItsUnplayedParts) {
   rt.scenes().addText("Levels", R"({"objects": [{"name": "Levels", "children": [
-      {"name": "L0", "active": false, "children": [{"name": "Car0", "tag": "Car"}]},
+      {"name": "L0", "id": "l0", "active": false, "children": [{"name": "Car0", "tag": "Car", "components": [
+        {"type": "Holder", "fields": {"target": "car1", "mover": "car1"}}]}]},
       {"name": "L1", "active": false, "children": [
-        {"name": "Car1", "tag": "Car", "position": [1, 0, 2], "components": [
+        {"name": "Car1", "id": "car1", "tag": "Car", "position": [1, 0, 2], "components": [
           {"type": "PathMover", "fields": {"speed": 3, "waypoints": ["w"]}}]},
-        {"name": "W", "id": "w", "position": [5, 0, 2]}]}]}]})");
+        {"name": "W", "id": "w", "position": [5, 0, 2], "components": [
+          {"type": "Holder", "fields": {"target": "l0"}}]}]}]}]})");
+  Ref<SceneObject> held;
+  Ref<PathMover> heldMover;
+  auto holder = [this] { return world.findNamed("Levels")->child(0)->child(0)->get<Holder>(); };
   struct Case {
     const char* what;
     std::function<void(SceneObject& car)> act;
@@ -350,6 +371,11 @@ TEST_F(WorldTest, SceneLoadedAgainIsAFreshCopyWhateverWasDoneToItsUnplayedParts)
          car.parent()->setActive(true);
          car.parent()->setActive(false);
        }},
+      {"a handle held across the load", [&](SceneObject& car) { held = &car; }},
+      {"a handle copied from a reference", [&](SceneObject&) { held = holder()->target; }},
+      {"a component handle moved out of a reference", [&](SceneObject&) { heldMover = std::move(holder()->mover); }},
+      {"a call through a reference", [&](SceneObject&) { holder()->mover->pause(0); }},
+      {"moved by the old scene's teardown", [&](SceneObject&) { holder()->moveTargetOnDisable = true; }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -357,17 +383,19 @@ TEST_F(WorldTest, SceneLoadedAgainIsAFreshCopyWhateverWasDoneToItsUnplayedParts)
     world.findNamed("Levels")->child(0)->setActive(true);  // the level played
     rt.step();
     SceneObject* car = world.findNamed("Levels")->child(1)->child(0);
-    const Ref<SceneObject> old(car);
     c.act(*car);
     ASSERT_TRUE(rt.load("Levels"));
-    EXPECT_FALSE(old) << "handles to the last scene's objects read empty";
+    EXPECT_FALSE(held) << "handles to the last scene's objects read empty";
+    EXPECT_FALSE(heldMover);
     SceneObject& level = *world.findNamed("Levels")->child(1);
     level.setActive(true);
     rt.step();
     SceneObject* fresh = world.findNamed("Car1");
     ASSERT_NE(fresh, nullptr);
     EXPECT_EQ(fresh, world.findWithTag("Car")) << "the first car is the live one";
-    EXPECT_EQ(world.allWithTag("Car").size(), 2u);
+    const auto& cars = world.allWithTag("Car");
+    ASSERT_EQ(cars.size(), 2u);
+    EXPECT_EQ(cars[0]->name(), "Car0") << "in creation order";
     auto* mover = fresh->get<PathMover>();
     ASSERT_NE(mover, nullptr);
     EXPECT_TRUE(mover->live());
@@ -375,6 +403,9 @@ TEST_F(WorldTest, SceneLoadedAgainIsAFreshCopyWhateverWasDoneToItsUnplayedParts)
     EXPECT_EQ(mover->speed, 3);
     EXPECT_EQ(mover->waypoints.at(0).get(), level.child(1));
     EXPECT_EQ(fresh->position().x, 1.0f + 3.0f * world.clock().deltaTime());
+    EXPECT_EQ(holder()->target.get(), fresh);
+    EXPECT_EQ(holder()->mover.get(), mover);
+    EXPECT_EQ(level.child(1)->get<Holder>()->target.get(), world.findNamed("Levels")->child(0));
   }
 }
 

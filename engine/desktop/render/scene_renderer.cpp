@@ -92,6 +92,19 @@ RenderQuality RenderQuality::level(int level) {
 }
 
 SceneRenderer::SceneRenderer() : dialect_(contextDialect()), target_(quality_.sceneScale, dialect_) {
+  buildOrSay(sky_, dialect_, shaders::kSkyVertex, shaders::kSkyFragment, "sky");
+  skyViewProj_ = sky_.uniform("uViewProj");
+  skyEye_ = sky_.uniform("uEye");
+  skyDome_.upload(skyDomeMesh());
+  for (MeshShape s : {MeshShape::Box, MeshShape::Cylinder, MeshShape::Sphere, MeshShape::Capsule, MeshShape::Plane}) {
+    shapes_.emplace_back();
+    shapes_.back().upload(shapeMesh(s));
+  }
+  wheel_.upload(wheelMesh());
+}
+
+void SceneRenderer::prepareWorld() {
+  if (detail_) return;
   const char* defines[kSurfaceGroups] = {"#define GROUND\n", "#define FACADE\n", ""};
   for (int g = 0; g < kSurfaceGroups; ++g) {
     WorldProgram& w = world_[g];
@@ -105,28 +118,19 @@ SceneRenderer::SceneRenderer() : dialect_(contextDialect()), target_(quality_.sc
            p.uniform("uKind"),          p.uniform("uAlpha"),        p.uniform("uDetail"),   p.uniform("uShadowMap")};
   }
   buildOrSay(depth_, dialect_, shaders::kDepthVertex, shaders::kDepthFragment, "shadow");
-  buildOrSay(sky_, dialect_, shaders::kSkyVertex, shaders::kSkyFragment, "sky");
   depthModel_ = depth_.uniform("uModel");
   depthViewProj_ = depth_.uniform("uViewProj");
-  skyViewProj_ = sky_.uniform("uViewProj");
-  skyEye_ = sky_.uniform("uEye");
-  skyDome_.upload(skyDomeMesh());
-  shadow_ = std::make_unique<ShadowMap>(quality_.shadowMapSize);
+  // Without shadows a one-texel map stays bound: the shader's sampler
+  // always has a depth texture (WebGL insists), though it reads none.
+  shadow_ = std::make_unique<ShadowMap>(std::max(1, quality_.shadowMapSize));
   detail_ = std::make_unique<DetailTexture>();
-  for (MeshShape s : {MeshShape::Box, MeshShape::Cylinder, MeshShape::Sphere, MeshShape::Capsule, MeshShape::Plane}) {
-    shapes_.emplace_back();
-    shapes_.back().upload(shapeMesh(s));
-  }
-  wheel_.upload(wheelMesh());
 }
 
 SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::setQuality(const RenderQuality& q) {
   if (q == quality_) return;
-  if (q.shadowMapSize != quality_.shadowMapSize)
-    // Without shadows a one-texel map stays bound: the shader's sampler
-    // always has a depth texture (WebGL insists), though it reads none.
+  if (shadow_ && q.shadowMapSize != quality_.shadowMapSize)
     shadow_ = std::make_unique<ShadowMap>(std::max(1, q.shadowMapSize));
   target_.setScale(q.sceneScale);
   quality_ = q;
@@ -291,6 +295,11 @@ void SceneRenderer::draw(const SceneDraw& scene, int width, int height) {
   if (rebuilt)
     staticBuildMs_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
   turnWheels(scene);
+  const bool world = !scene.meshes.empty() || batch_.triangles() > 0;
+  if (world)
+    prepareWorld();
+  else if (rebuilt && shadow_)
+    shadow_->invalidate();
 
   const Camera& cam = *scene.camera;
   const SceneObject& eyeObject = cam.object();
@@ -315,7 +324,7 @@ void SceneRenderer::draw(const SceneDraw& scene, int width, int height) {
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
-  const Mat4 lookup = drawShadows(scene, focus, sunTravel, rebuilt);
+  const Mat4 lookup = world ? drawShadows(scene, focus, sunTravel, rebuilt) : ShadowMap::unshadowedLookup();
   target_.begin(width, height);
   glClearColor(kSky.r, kSky.g, kSky.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -324,23 +333,25 @@ void SceneRenderer::draw(const SceneDraw& scene, int width, int height) {
   // the wide ground the pixels they cover: what moves, the static models,
   // the walls, then the ground.
   glEnable(GL_CULL_FACE);
-  detail_->bind(kDetailUnit);
-  shadow_->bindTexture(kShadowUnit);
-  const Frustum eyeView = Frustum::of(viewProj);
-  const FrameLight light{
-      toSun,
-      sunColor,
-      {nearPlane * farPlane * kFogDensity / (farPlane - nearPlane), farPlane / (farPlane - nearPlane)}};
-  for (const WorldProgram& w : world_) setFrameUniforms(w, viewProj, lookup, light);
-  world_[static_cast<int>(SurfaceGroup::Plain)].program.use();
-  drawMovingLit(scene, false);
-  for (int g = kSurfaceGroups - 1; g >= 0; --g) {
-    const auto group = static_cast<SurfaceGroup>(g);
-    if (batch_.empty(group)) continue;
-    world_[g].program.use();
-    // Moving meshes left their own placement in the plain program.
-    setModel(Mat4::identity(), world_[g].u.model, world_[g].u.normalMatrix);
-    drawCalls_ += batch_.draw(group, eyeView, eye, quality_.detailReach);
+  if (world) {
+    detail_->bind(kDetailUnit);
+    shadow_->bindTexture(kShadowUnit);
+    const Frustum eyeView = Frustum::of(viewProj);
+    const FrameLight light{
+        toSun,
+        sunColor,
+        {nearPlane * farPlane * kFogDensity / (farPlane - nearPlane), farPlane / (farPlane - nearPlane)}};
+    for (const WorldProgram& w : world_) setFrameUniforms(w, viewProj, lookup, light);
+    world_[static_cast<int>(SurfaceGroup::Plain)].program.use();
+    drawMovingLit(scene, false);
+    for (int g = kSurfaceGroups - 1; g >= 0; --g) {
+      const auto group = static_cast<SurfaceGroup>(g);
+      if (batch_.empty(group)) continue;
+      world_[g].program.use();
+      // Moving meshes left their own placement in the plain program.
+      setModel(Mat4::identity(), world_[g].u.model, world_[g].u.normalMatrix);
+      drawCalls_ += batch_.draw(group, eyeView, eye, quality_.detailReach);
+    }
   }
 
   // Sky, only where nothing was drawn.

@@ -110,6 +110,10 @@ class SceneRenderer {
   // The sun's map: the static casters when their square moved on, then
   // what moves. Returns the lookup matrix the world's shaders read it with.
   render::Mat4 drawShadows(const SceneDraw& scene, Vec3 focus, Vec3 sunTravel, bool staticsRebuilt);
+  // The world's programs, detail texture and shadow map, made on the first
+  // frame that draws anything but the sky: a view of the sky alone (the
+  // menu's) shows without paying for them.
+  void prepareWorld();
 
   RenderQuality quality_;
   double staticBuildMs_ = 0;

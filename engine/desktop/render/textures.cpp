@@ -1,7 +1,6 @@
 #include "engine/desktop/render/textures.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/desktop/render/gl.h"
 
@@ -23,19 +22,42 @@ float lattice(int x, int y, int period, std::uint32_t seed) {
 
 float smooth(float t) { return t * t * (3 - 2 * t); }
 
-// Value noise of a few octaves, each a whole number of cells across the tile.
-float fractal(float u, float v, int cells, int octaves, std::uint32_t seed) {
-  float sum = 0, weight = 0, amplitude = 1;
-  for (int o = 0; o < octaves; ++o, cells *= 2, amplitude *= 0.5f) {
-    const float x = u * static_cast<float>(cells), y = v * static_cast<float>(cells);
-    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-    const float fx = smooth(x - static_cast<float>(x0)), fy = smooth(y - static_cast<float>(y0));
-    const float a = lattice(x0, y0, cells, seed + o), b = lattice(x0 + 1, y0, cells, seed + o);
-    const float c = lattice(x0, y0 + 1, cells, seed + o), d = lattice(x0 + 1, y0 + 1, cells, seed + o);
-    sum += amplitude * ((a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy);
-    weight += amplitude;
-  }
-  return sum / weight;
+// Every lattice value of one octave, cells x cells, looked up instead of
+// hashed four times per texel.
+std::vector<float> latticeTile(int cells, std::uint32_t seed) {
+  std::vector<float> tile(static_cast<std::size_t>(cells) * cells);
+  for (int y = 0; y < cells; ++y)
+    for (int x = 0; x < cells; ++x) tile[static_cast<std::size_t>(y) * cells + x] = lattice(x, y, cells, seed);
+  return tile;
+}
+
+// Value noise of a few octaves, each a whole number of cells across the
+// tile, for every texel of a size x size tile into channel `channel`.
+void fractalChannel(std::vector<std::uint8_t>& texels, int size, int channel, int cells, int octaves) {
+  const auto seed = static_cast<std::uint32_t>(channel + 1);
+  std::vector<std::vector<float>> tiles;
+  for (int o = 0; o < octaves; ++o) tiles.push_back(latticeTile(cells << o, seed + o));
+  for (int py = 0; py < size; ++py)
+    for (int px = 0; px < size; ++px) {
+      const float u = static_cast<float>(px) / static_cast<float>(size),
+                  v = static_cast<float>(py) / static_cast<float>(size);
+      float sum = 0, weight = 0, amplitude = 1;
+      for (int o = 0, n = cells; o < octaves; ++o, n *= 2, amplitude *= 0.5f) {
+        const float x = u * static_cast<float>(n), y = v * static_cast<float>(n);
+        // Never negative: truncation is the floor, without a call to floor().
+        const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+        const int x1 = x0 + 1 == n ? 0 : x0 + 1, y1 = y0 + 1 == n ? 0 : y0 + 1;
+        const float fx = smooth(x - static_cast<float>(x0)), fy = smooth(y - static_cast<float>(y0));
+        const std::vector<float>& t = tiles[static_cast<std::size_t>(o)];
+        const auto at = [&t, n](int i, int j) { return t[static_cast<std::size_t>(j) * n + i]; };
+        const float a = at(x0, y0), b = at(x1, y0), c = at(x0, y1), d = at(x1, y1);
+        sum += amplitude * ((a + (b - a) * fx) * (1 - fy) + (c + (d - c) * fx) * fy);
+        weight += amplitude;
+      }
+      // Spread the middle-heavy sum back over the range.
+      const float spread = std::clamp((sum / weight - 0.5f) * 1.8f + 0.5f, 0.0f, 1.0f);
+      texels[(static_cast<std::size_t>(py) * size + px) * 4 + channel] = static_cast<std::uint8_t>(spread * 255);
+    }
 }
 
 }  // namespace
@@ -45,25 +67,33 @@ std::vector<std::uint8_t> detailNoise(int size) {
   // Fine grain, mottled patches, larger patches, and a per-texel random for
   // lit windows.
   const struct { int cells, octaves; } channels[4] = {{32, 3}, {4, 3}, {8, 2}, {size, 1}};
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x)
-      for (int c = 0; c < 4; ++c) {
-        const float u = static_cast<float>(x) / static_cast<float>(size),
-                    v = static_cast<float>(y) / static_cast<float>(size);
-        float n = fractal(u, v, channels[c].cells, channels[c].octaves, static_cast<std::uint32_t>(c + 1));
-        // Spread the middle-heavy sum back over the range.
-        n = std::clamp((n - 0.5f) * 1.8f + 0.5f, 0.0f, 1.0f);
-        texels[(static_cast<std::size_t>(y) * size + x) * 4 + c] = static_cast<std::uint8_t>(n * 255);
-      }
+  for (int c = 0; c < 4; ++c) fractalChannel(texels, size, c, channels[c].cells, channels[c].octaves);
   return texels;
 }
 
+std::vector<std::uint8_t> halvedTexels(const std::vector<std::uint8_t>& texels, int size) {
+  const int half = size / 2;
+  const auto at = [&](int x, int y, int c) { return int{texels[(static_cast<std::size_t>(y) * size + x) * 4 + c]}; };
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(half) * half * 4);
+  for (int y = 0; y < half; ++y)
+    for (int x = 0; x < half; ++x)
+      for (int c = 0; c < 4; ++c) {
+        const int sum =
+            at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) + at(2 * x + 1, 2 * y + 1, c);
+        out[(static_cast<std::size_t>(y) * half + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+      }
+  return out;
+}
+
 DetailTexture::DetailTexture() {
-  const std::vector<std::uint8_t> texels = detailNoise(kDetailSize);
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kDetailSize, kDetailSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  std::vector<std::uint8_t> texels = detailNoise(kDetailSize);
+  for (int level = 0, size = kDetailSize;; ++level, size /= 2) {
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    if (size == 1) break;
+    texels = halvedTexels(texels, size);
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
