@@ -114,9 +114,13 @@ void DriveHud::showDriving(SceneObject* t, const VehicleDriveController* control
     }
   }
   if (controller && gear.get()) gear->text = gearText(controller->gear);
-  // The truck's hit counter, looked up again only when the truck changes.
-  if (hitTruck_.get() != t || !hitCounter_) {
+  // The truck's hit counter (only parking trucks have one), looked up again
+  // only when the truck changes or gains a component: components are never
+  // taken off one by one, and one destroyed reads empty.
+  const std::size_t components = t ? t->components().size() : 0;
+  if (hitTruck_.get() != t || components != hitTruckComponents_) {
     hitTruck_ = t;
+    hitTruckComponents_ = components;
     hitCounter_ = t ? t->get<TruckController>() : nullptr;
   }
   const TruckController* hitCounter = hitCounter_.get();

@@ -8,6 +8,7 @@
 // the completion panel. It only reads the game's state; every label is
 // optional, so a scene shows what it has room for.
 
+#include <cstddef>
 #include <string>
 
 #include "platform/script_component.h"
@@ -58,6 +59,7 @@ class DriveHud : public ScriptComponent {
   Ref<SceneObject> marker_;  // the marker the arrow points at
   Ref<SceneObject> hitTruck_;
   Ref<TruckController> hitCounter_;
+  std::size_t hitTruckComponents_ = 0;  // how many components the truck had when looked at
   std::string markerTag_;
   bool hitched_ = false;
   bool outcomeShown_ = false;

@@ -3,7 +3,8 @@
 // kept together so that another platform (the browser build) can give each
 // its own form in this one place: resolving a path, reading a file without
 // following a final symlink or blocking on a FIFO, renaming without
-// replacing, stop signals, and whether standard error is a terminal.
+// replacing, stop signals, whether standard error is a terminal, and a
+// background thread's priority.
 
 #include <cstdint>
 #include <filesystem>

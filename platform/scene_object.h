@@ -149,6 +149,7 @@ class SceneObject {
   bool destroyPending_ = false;
   bool indexed_ = false;
   bool building_ = false;  // created inside World::build, lifecycle held back
+  bool leaving_ = false;   // an old root while a load replaces the scene
   Component* body_ = nullptr;
   int movedSlot_ = -1;       // index in the World's list of moved objects
   int sequenceCount_ = 0;    // timed sequences running on the object

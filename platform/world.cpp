@@ -827,11 +827,16 @@ bool World::buildAndReplace(const std::string& name, std::string& error) {
   std::vector<SceneObject*> old;
   for (std::size_t i = 0; i < oldRoots; ++i)
     if (!roots_[i]->keep_) old.push_back(roots_[i].get());
+  // The old roots are marked rather than looked up in a set: a large flat
+  // scene has thousands. Retiring may take one out of the roots; an object
+  // destroyed meanwhile waits in the graveyard, so every mark can be cleared.
+  for (SceneObject* o : old) o->leaving_ = true;
   for (SceneObject* o : old) retire(*o);
-  const std::unordered_set<const SceneObject*> gone(old.begin(), old.end());
   std::vector<std::unique_ptr<SceneObject>> leaving;
+  leaving.reserve(old.size());
   for (auto& root : roots_)
-    if (gone.count(root.get())) leaving.push_back(std::move(root));
+    if (root && root->leaving_) leaving.push_back(std::move(root));
+  for (SceneObject* o : old) o->leaving_ = false;
   std::erase(roots_, nullptr);
   for (auto& o : leaving) bury(std::move(o));
   flushGraveyard();

@@ -89,11 +89,16 @@ await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
 const origin = `http://127.0.0.1:${server.address().port}`;
 
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'hauler-browser-'));
+// The browser draws at most 60 frames a second, so the frame rate printed is
+// a ceiling once the game keeps up; HAULER_UNPACED_FPS=1 lifts the limit, and
+// the figure tells what a frame costs.
+const unpaced = process.env.HAULER_UNPACED_FPS === '1';
 const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
   userDataDir: profile,
-  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+         ...(unpaced ? ['--disable-frame-rate-limit', '--disable-gpu-vsync'] : [])],
 });
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -230,7 +235,7 @@ try {
     check('a second finger on the steering turns it meanwhile', turned > 5, `${turned.toFixed(1)} degrees`);
     const quality = ['low', 'medium', 'high'][driving.graphics];
     console.log(`figure: ${driving.fps.toFixed(1)} frames a second on city level 1 at ${phone.width}x${phone.height}, ` +
-                `graphics ${quality}`);
+                `graphics ${quality}${unpaced ? ', unpaced' : ''}`);
     check(`city level 1 draws at least ${kLeastFps} frames a second`, driving.fps >= kLeastFps, driving.fps.toFixed(1));
     if (screenshots) {  // the level held upright, for the docs
       await page.setViewport({ ...phone, width: phone.height, height: phone.width });

@@ -1,7 +1,6 @@
 #include "engine/desktop/render/textures.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/desktop/render/gl.h"
 
@@ -45,7 +44,8 @@ void fractalChannel(std::vector<std::uint8_t>& texels, int size, int channel, in
       float sum = 0, weight = 0, amplitude = 1;
       for (int o = 0, n = cells; o < octaves; ++o, n *= 2, amplitude *= 0.5f) {
         const float x = u * static_cast<float>(n), y = v * static_cast<float>(n);
-        const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+        // Never negative: truncation is the floor, without a call to floor().
+        const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
         const int x1 = x0 + 1 == n ? 0 : x0 + 1, y1 = y0 + 1 == n ? 0 : y0 + 1;
         const float fx = smooth(x - static_cast<float>(x0)), fy = smooth(y - static_cast<float>(y0));
         const std::vector<float>& t = tiles[static_cast<std::size_t>(o)];
