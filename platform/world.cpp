@@ -476,13 +476,19 @@ void World::loadCopy(const World& prototype) {
   if (again)
     for (const auto& root : roots_)
       if (!root->keep_) chooseStandIns(*root, prototype);
+  // The old roots are marked, as buildAndReplace does: what the teardown
+  // makes stays, as after a fresh load.
   std::vector<SceneObject*> old;
   for (const auto& root : roots_)
-    if (!root->keep_ && !root->standIn_) old.push_back(root.get());
-  for (SceneObject* o : old) retire(*o);
+    if (!root->keep_) old.push_back(root.get());
+  for (SceneObject* o : old) o->leaving_ = true;
+  for (SceneObject* o : old)
+    if (!o->standIn_) retire(*o);
   std::vector<std::unique_ptr<SceneObject>> leaving;
+  leaving.reserve(old.size());
   for (auto& root : roots_)
-    if (!root->keep_) leaving.push_back(std::move(root));
+    if (root && root->leaving_) leaving.push_back(std::move(root));
+  for (SceneObject* o : old) o->leaving_ = false;
   std::erase(roots_, nullptr);
   for (auto& o : leaving)
     if (!o->standIn_) bury(std::move(o));
