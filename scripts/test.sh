@@ -19,7 +19,10 @@ run_suite() {
 }
 
 run_suite build Debug
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# intercept_tls_get_addr=0: GCC 12's sanitizer runtime misreads some of the
+# GL driver's thread-local blocks as old glibc ones, and the leak checker's
+# tracer then crashes as a window test exits (on many cores every time).
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build-sanitize Sanitize
 
 # ---- Fuzzing: every harness of fuzz/ for FUZZ_SECONDS (default 60) each,
