@@ -109,6 +109,13 @@ void insertOrdered(std::vector<SceneObject*>& list, SceneObject* o, std::uint64_
   list.insert(it, o);
 }
 
+// Where `item` stands in an object's children or components.
+template <class P, class Q>
+std::size_t placeOf(const std::vector<std::unique_ptr<P>>& list, const Q* item) {
+  return static_cast<std::size_t>(
+      std::find_if(list.begin(), list.end(), [item](const auto& x) { return x.get() == item; }) - list.begin());
+}
+
 }  // namespace
 
 void World::reindexName(SceneObject& o, const std::string& oldName) {
@@ -250,11 +257,6 @@ class World::CopyMap : public CopyRemap {
     return copy.untouchedCopyOf_ == &original && copy.children_.size() == original.children_.size() &&
            copy.components_.size() == original.components_.size();
   }
-  template <class P, class Q>
-  static std::size_t placeOf(const std::vector<std::unique_ptr<P>>& list, const Q* item) {
-    return static_cast<std::size_t>(
-        std::find_if(list.begin(), list.end(), [item](const auto& x) { return x.get() == item; }) - list.begin());
-  }
   SceneObject* copyOf(const SceneObject& o) const {
     SceneObject*& to = denseObjects_[o.order_];
     if (to || !o.parent_) return to;
@@ -354,10 +356,7 @@ void World::copyFields(const CopyMap& map) {
 void World::copyReferencesAgain(const std::vector<Component*>& standing, const CopyMap& map) {
   for (Component* c : standing) {
     const SceneObject& o = *c->object_;
-    const auto at =
-        std::find_if(o.components_.begin(), o.components_.end(), [c](const auto& x) { return x.get() == c; }) -
-        o.components_.begin();
-    const Component& from = *o.untouchedCopyOf_->components_[static_cast<std::size_t>(at)];
+    const Component& from = *o.untouchedCopyOf_->components_[placeOf(o.components_, c)];
     for (const auto& f : c->type_->fields())
       if (f.references) f.copy(from, *c, map);
   }
@@ -476,20 +475,8 @@ void World::loadCopy(const World& prototype) {
   if (again)
     for (const auto& root : roots_)
       if (!root->keep_) chooseStandIns(*root, prototype);
-  // The old roots are marked, as buildAndReplace does: what the teardown
-  // makes stays, as after a fresh load.
-  std::vector<SceneObject*> old;
-  for (const auto& root : roots_)
-    if (!root->keep_) old.push_back(root.get());
-  for (SceneObject* o : old) o->leaving_ = true;
-  for (SceneObject* o : old)
-    if (!o->standIn_) retire(*o);
-  std::vector<std::unique_ptr<SceneObject>> leaving;
-  leaving.reserve(old.size());
-  for (auto& root : roots_)
-    if (root && root->leaving_) leaving.push_back(std::move(root));
-  for (SceneObject* o : old) o->leaving_ = false;
-  std::erase(roots_, nullptr);
+  // What the teardown makes stays, as after a fresh load.
+  std::vector<std::unique_ptr<SceneObject>> leaving = detachOldRoots(roots_.size());
   for (auto& o : leaving)
     if (!o->standIn_) bury(std::move(o));
   for (const auto& [from, part] : chosen_) holdStandIn(*from, *part, leaving);
@@ -830,23 +817,28 @@ bool World::buildAndReplace(const std::string& name, std::string& error) {
     flushGraveyard();
     return false;
   }
+  for (auto& o : detachOldRoots(oldRoots)) bury(std::move(o));
+  flushGraveyard();
+  return true;
+}
+
+// The old roots are marked rather than looked up in a set: a large flat scene
+// has thousands. Retiring may take one out of the roots; an object destroyed
+// meanwhile waits in the graveyard, so every mark can be cleared.
+std::vector<std::unique_ptr<SceneObject>> World::detachOldRoots(std::size_t count) {
   std::vector<SceneObject*> old;
-  for (std::size_t i = 0; i < oldRoots; ++i)
+  for (std::size_t i = 0; i < count; ++i)
     if (!roots_[i]->keep_) old.push_back(roots_[i].get());
-  // The old roots are marked rather than looked up in a set: a large flat
-  // scene has thousands. Retiring may take one out of the roots; an object
-  // destroyed meanwhile waits in the graveyard, so every mark can be cleared.
   for (SceneObject* o : old) o->leaving_ = true;
-  for (SceneObject* o : old) retire(*o);
+  for (SceneObject* o : old)
+    if (!o->standIn_) retire(*o);
   std::vector<std::unique_ptr<SceneObject>> leaving;
   leaving.reserve(old.size());
   for (auto& root : roots_)
     if (root && root->leaving_) leaving.push_back(std::move(root));
   for (SceneObject* o : old) o->leaving_ = false;
   std::erase(roots_, nullptr);
-  for (auto& o : leaving) bury(std::move(o));
-  flushGraveyard();
-  return true;
+  return leaving;
 }
 
 // ---------------------------------------------------------------- destroy

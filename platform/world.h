@@ -213,6 +213,9 @@ class World {
   void chooseStandIns(SceneObject& o, const World& prototype);
   void holdStandIn(const SceneObject& from, SceneObject& part, std::vector<std::unique_ptr<SceneObject>>& roots);
   bool buildAndReplace(const std::string& name, std::string& error);
+  // Retires the first `count` roots that are not kept (not a part kept to
+  // stand in for its copy) and takes them out of the roots, in their order.
+  std::vector<std::unique_ptr<SceneObject>> detachOldRoots(std::size_t count);
   Component* findFirstOfType(std::type_index type) const;
   void adopt(std::unique_ptr<SceneObject> object, SceneObject* parent, std::uint64_t order);
   void indexObject(SceneObject& o);
