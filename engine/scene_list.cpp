@@ -65,43 +65,46 @@ std::filesystem::path SceneList::fileOf(std::string_view name) const {
   return e.folder / e.file;
 }
 
-bool SceneList::build(std::string_view name, World& world, std::string& error) {
+SceneList::Entry* SceneList::entry(std::string_view name, std::string& error) {
   const int i = indexOf(name);
-  if (i < 0) {
-    error = "no scene named '" + std::string(name) + "'";
-    return false;
-  }
-  const Entry& e = entries_[static_cast<std::size_t>(i)];
-  if (e.builder) {
-    e.builder(world);
+  if (i >= 0) return &entries_[static_cast<std::size_t>(i)];
+  error = "no scene named '" + std::string(name) + "'";
+  return nullptr;
+}
+
+bool SceneList::build(std::string_view name, World& world, std::string& error) {
+  Entry* e = entry(name, error);
+  if (!e) return false;
+  if (e->builder) {
+    e->builder(world);
     return true;
   }
-  if (!keepPrototypes_) return buildFromSource(e, world, error);
-  const World* copyOf = nullptr;
-  if (!prototype(name, world, copyOf, error)) return false;
+  if (!keepPrototypes_) return buildFromSource(*e, world, error);
+  const World* copyOf = prototypeOf(*e, world, error);
+  if (!copyOf) return false;
   world.instantiate(*copyOf);
   return true;
 }
 
 bool SceneList::prototype(std::string_view name, const World& world, const World*& out, std::string& error) {
   out = nullptr;
-  const int i = indexOf(name);
-  if (i < 0) {
-    error = "no scene named '" + std::string(name) + "'";
-    return false;
-  }
-  Entry& e = entries_[static_cast<std::size_t>(i)];
-  if (e.builder || !keepPrototypes_) return true;
-  // A prototype is made with the registry of the world it serves.
+  Entry* e = entry(name, error);
+  if (!e) return false;
+  if (e->builder || !keepPrototypes_) return true;
+  out = prototypeOf(*e, world, error);
+  return out != nullptr;
+}
+
+// A prototype is made with the registry of the world it serves.
+const World* SceneList::prototypeOf(Entry& e, const World& world, std::string& error) {
   if (!e.prototype || &e.prototype->registry() != &world.registry()) {
     auto made = std::make_shared<World>(world.registry());
     bool ok = false;
     made->buildDormant([&] { ok = buildFromSource(e, *made, error); });
-    if (!ok) return false;
+    if (!ok) return nullptr;
     e.prototype = std::move(made);
   }
-  out = e.prototype.get();
-  return true;
+  return e.prototype.get();
 }
 
 bool SceneList::buildFromSource(const Entry& e, World& world, std::string& error) const {

@@ -53,6 +53,11 @@ class SceneList : public SceneCatalog {
     std::string text;
     std::shared_ptr<World> prototype;  // the file's scene, parsed once
   };
+  // The entry of a scene, or null with a message.
+  Entry* entry(std::string_view name, std::string& error);
+  // The entry's prototype, made at its first use; null with a message when
+  // its scene cannot be built.
+  const World* prototypeOf(Entry& e, const World& world, std::string& error);
   bool buildFromSource(const Entry& e, World& world, std::string& error) const;
 
   std::vector<Entry> entries_;
