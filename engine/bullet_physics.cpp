@@ -148,9 +148,9 @@ class ManyPartsCompound : public btCompoundShape {
       btCompoundShapeChild& child = m_children[i];
       btVector3 a, b;
       child.m_childShape->getAabb(child.m_transform, a, b);
-      leaves[static_cast<std::size_t>(i)] = {0, i, btDbvtVolume::FromMM(a, b)};
-      lo.setMin(leaves[static_cast<std::size_t>(i)].box.Center());
-      hi.setMax(leaves[static_cast<std::size_t>(i)].box.Center());
+      Leaf& leaf = leaves[static_cast<std::size_t>(i)] = {0, i, btDbvtVolume::FromMM(a, b)};
+      lo.setMin(leaf.box.Center());
+      hi.setMax(leaf.box.Center());
     }
     for (Leaf& l : leaves) l.code = mortonCode(l.box.Center(), lo, hi - lo);
     sortByCode(leaves);
