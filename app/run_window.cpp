@@ -18,6 +18,10 @@ namespace hauler {
 
 namespace {
 
+// The start-up screen's backdrop (content/scenes/loading.json): the window
+// shows it from the moment it opens, so the first frame comes without a flash.
+constexpr Color kStartScreen{0.1f, 0.1f, 0.12f, 1};
+
 // The window, or nullptr after saying why (with `status` set when the run
 // must end rather than go on headless).
 std::unique_ptr<DesktopWindow> openWindow(const Options& options, const std::filesystem::path& content,
@@ -28,7 +32,8 @@ std::unique_ptr<DesktopWindow> openWindow(const Options& options, const std::fil
   WindowOptions wo;
   wo.fullscreen = options.fullscreen;
   wo.fontFile = content / "fonts" / "DejaVuSans-Bold.ttf";
-  wo.background = SceneRenderer::kSky;
+  // A level started directly shows its sky first.
+  wo.background = options.level ? SceneRenderer::kSky : kStartScreen;
   std::string error;
   std::unique_ptr<DesktopWindow> window = DesktopWindow::open(wo, error);
   if (!window) {
